@@ -1,0 +1,24 @@
+#include "cls_EnvSettings.h"
+
+#include "IniFile.h"
+
+namespace {
+const QString kSection_System = QStringLiteral("System");
+const QString kKey_Model = QStringLiteral("Model");
+}  // namespace
+
+QStringList ModelNames() {
+    return {kModel_KTR_PV71A, kModel_KTR_PV72B, kModel_KTR_PV72C, kModel_VORX_7QQ};
+}
+
+void TEnvSettings::Load(const QString& a_IniFileFullPath) {
+    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
+    const QString model = ini.ReadString(kSection_System, kKey_Model, kModel_KTR_PV71A);
+    f_Model = ModelNames().contains(model, Qt::CaseSensitive) ? model : kModel_KTR_PV71A;
+}
+
+void TEnvSettings::Save(const QString& a_IniFileFullPath) const {
+    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& ini) {
+        ini.WriteString(kSection_System, kKey_Model, f_Model);
+    });
+}

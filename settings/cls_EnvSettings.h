@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The device models the program knows, in table order. The first is the
+// default.
+QStringList ModelNames();
+inline const QString kModel_KTR_PV71A = QStringLiteral("KTR-PV71A");
+inline const QString kModel_KTR_PV72B = QStringLiteral("KTR-PV72B");
+inline const QString kModel_KTR_PV72C = QStringLiteral("KTR-PV72C");
+inline const QString kModel_VORX_7QQ = QStringLiteral("VORX-7QQ");
+
+// Environment settings: the device model, section "System" key "Model".
+class TEnvSettings {
+public:
+    const QString& Model() const { return f_Model; }
+    void SetModel(const QString& a_Value) { f_Model = a_Value; }  // not checked
+
+    // A value that is not exactly one of the model names runs as the default;
+    // the file is not touched.
+    void Load(const QString& a_IniFileFullPath);
+    void Save(const QString& a_IniFileFullPath) const;  // raises EIniFileError
+
+private:
+    QString f_Model = kModel_KTR_PV71A;
+};

@@ -1,0 +1,84 @@
+#include "cls_RsPortSettings.h"
+
+#include "CL_cls_PjSettings.h"
+#include "IniFile.h"
+#include "MyAppData.h"
+
+#include <stdexcept>
+
+namespace {
+const QString kSection_RsPortSettings = QStringLiteral("RsPortSettings");
+constexpr int kRsPortCount = 2;
+
+QString RsPortKey(int a_Number) {
+    return QStringLiteral("RsPort_%1").arg(a_Number);
+}
+}  // namespace
+
+TRsPortSettings* TRsPortSettingsList::Add(std::unique_ptr<TRsPortSettings> a_Item) {
+    f_Items.push_back(std::move(a_Item));
+    return f_Items.back().get();
+}
+
+void TRsPortSettingsList::Load(const QString& a_IniFileFullPath) {
+    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
+    Clear();
+    for (int n = 1; n <= kRsPortCount; ++n) {
+        auto item = std::make_unique<TRsPortSettings>();
+        item->SetPjSettingId(ini.ReadInteger(kSection_RsPortSettings, RsPortKey(n), -1));
+        Add(std::move(item));
+    }
+}
+
+void TRsPortSettingsList::Save(const QString& a_IniFileFullPath) const {
+    if (Count() < kRsPortCount) {
+        throw std::logic_error("TRsPortSettingsList::Save needs two entries");
+    }
+    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& ini) {
+        ini.ClearSection(kSection_RsPortSettings);
+        for (int n = 1; n <= kRsPortCount; ++n) {
+            ini.WriteInteger(kSection_RsPortSettings, RsPortKey(n), Items(n - 1)->PjSettingId());
+        }
+    });
+}
+
+bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
+                                             const QString& a_IniFileFullPath) {
+    bool changed = false;
+    for (const auto& item : f_Items) {
+        if (!a_PjSettingsList.IsExists(item->PjSettingId())) {
+            // An id of 0 never names a listed setting but is already "none".
+            if (item->PjSettingId() != 0) {
+                item->SetPjSettingId(0);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        Save(a_IniFileFullPath);
+    }
+    return changed;
+}
+
+bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList) {
+    return CorrectPjSettingId(a_PjSettingsList, IniFileFullPath());
+}
+
+bool TRsPortSettingsList::CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList,
+                                             const QString& a_IniFileFullPath) {
+    bool changed = false;
+    for (const auto& item : f_Items) {
+        if (a_DeletePjSettingIdList.contains(item->PjSettingId()) && item->PjSettingId() != 0) {
+            item->SetPjSettingId(0);
+            changed = true;
+        }
+    }
+    if (changed) {
+        Save(a_IniFileFullPath);
+    }
+    return changed;
+}
+
+bool TRsPortSettingsList::CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList) {
+    return CorrectPjSettingId(a_DeletePjSettingIdList, IniFileFullPath());
+}

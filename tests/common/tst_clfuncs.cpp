@@ -1,0 +1,158 @@
+#include "CL_Funcs.h"
+#include "CL_Types.h"
+#include "CL_cls_PjSettings.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+class TestClFuncs : public QObject {
+    Q_OBJECT
+private slots:
+    void cmdStrWithComma_data();
+    void cmdStrWithComma();
+    void codeMappings();
+    void baudRateFromStr_data();
+    void baudRateFromStr();
+    void comPortSettingsSetters();
+    void waitMSecKeepsEventsRunning();
+    void strictReaders();
+};
+
+void TestClFuncs::cmdStrWithComma_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pairs") << "505752204F4E" << "50,57,52,20,4F,4E";
+    QTest::newRow("wildcard") << "50**4E" << "50,**,4E";
+    QTest::newRow("odd tail dropped") << "505" << "50";
+    QTest::newRow("single char") << "5" << "5";
+    QTest::newRow("plus after pair") << "50+4E" << "50,+,4E";
+    QTest::newRow("plus completes item") << "5+0" << "5+";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two chars") << "0D" << "0D";
+}
+
+void TestClFuncs::cmdStrWithComma() {
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(GetCmdStr_WithComma(input), expected);
+}
+
+void TestClFuncs::codeMappings() {
+    // Every mapping both ways, with its fallback for codes it does not know.
+    QVERIFY(IsValidBaudRate(br9600) && IsValidBaudRate(br19200) && IsValidBaudRate(br38400));
+    for (TBaudRate rate : {brCustom, br4800, br14400, br57600, br115200, br256000}) {
+        QVERIFY(!IsValidBaudRate(rate));
+    }
+    QCOMPARE(GetBaudRateCode(br9600), 0);
+    QCOMPARE(GetBaudRateCode(br19200), 1);
+    QCOMPARE(GetBaudRateCode(br38400), 2);
+    QCOMPARE(GetBaudRateCode(br115200), 2);
+    QCOMPARE(GetBaudRate_FromCode(0), br9600);
+    QCOMPARE(GetBaudRate_FromCode(1), br19200);
+    QCOMPARE(GetBaudRate_FromCode(2), br38400);
+    QCOMPARE(GetBaudRate_FromCode(7), br38400);
+    QCOMPARE(GetBaudRate_FromCode(-1), br38400);
+
+    QCOMPARE(GetParityCaption(prNone), QStringLiteral("なし"));
+    QCOMPARE(GetParityCaption(prOdd), QStringLiteral("あり（奇数）"));
+    QCOMPARE(GetParityCaption(prEven), QStringLiteral("あり（偶数）"));
+    QCOMPARE(GetParityCaption(prMark), QString());
+    QCOMPARE(GetParity_FromCode(0), prNone);
+    QCOMPARE(GetParity_FromCode(1), prOdd);
+    QCOMPARE(GetParity_FromCode(2), prEven);
+    QCOMPARE(GetParity_FromCode(3), prNone);
+    QCOMPARE(GetParity_FromCode(-1), prNone);
+
+    // The flow control code is not the enumeration value.
+    QCOMPARE(GetFlowControlCode(fcHardware), 1);
+    QCOMPARE(GetFlowControlCode(fcNone), 0);
+    QCOMPARE(GetFlowControlCode(fcSoftware), 0);
+    QCOMPARE(GetFlowControl_FromCode(1), fcHardware);
+    QCOMPARE(GetFlowControl_FromCode(0), fcNone);
+    QCOMPARE(GetFlowControl_FromCode(2), fcNone);
+    QCOMPARE(GetFlowControlCaption(fcHardware), QStringLiteral("あり（RTS/CTS）"));
+    QCOMPARE(GetFlowControlCaption(fcNone), QStringLiteral("なし"));
+    QCOMPARE(GetFlowControlCaption(fcSoftware), QString());
+
+    QCOMPARE(GetBaudRateStr(br19200), QStringLiteral("19200"));
+    QCOMPARE(GetBaudRateStr(brCustom), QStringLiteral("Custom"));
+}
+
+void TestClFuncs::baudRateFromStr_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("9600") << "9600" << int(br9600);
+    QTest::newRow("19200") << "19200" << int(br19200);
+    QTest::newRow("38400") << "38400" << int(br38400);
+    QTest::newRow("number compared") << "09600" << int(br9600);
+    QTest::newRow("unsupported") << "4800" << int(br38400);
+    QTest::newRow("115200") << "115200" << int(br38400);
+    QTest::newRow("not a number") << "abc" << int(br38400);
+    QTest::newRow("empty") << "" << int(br38400);
+}
+
+void TestClFuncs::baudRateFromStr() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QCOMPARE(int(GetBaudRate_FromStr(text)), expected);
+}
+
+void TestClFuncs::comPortSettingsSetters() {
+    TMyComPortSettings settings;
+    QCOMPARE(settings.Baudrate(), br38400);
+    QCOMPARE(settings.Parity(), prNone);
+    QCOMPARE(settings.FlowControl(), fcNone);
+
+    settings.SetBaudrate(br19200);
+    QCOMPARE(settings.Baudrate(), br19200);
+    settings.SetBaudrate(br115200);
+    QCOMPARE(settings.Baudrate(), br38400);
+    settings.SetBaudrate(br9600);
+    settings.SetBaudrate(brCustom);
+    QCOMPARE(settings.Baudrate(), br38400);
+
+    settings.SetParity(prMark);  // stored unchanged
+    settings.SetFlowControl(fcHardware);
+    QCOMPARE(settings.Parity(), prMark);
+    QCOMPARE(settings.FlowControl(), fcHardware);
+    settings.Init();
+    QCOMPARE(settings.Baudrate(), br38400);
+    QCOMPARE(settings.Parity(), prNone);
+    QCOMPARE(settings.FlowControl(), fcNone);
+}
+
+void TestClFuncs::waitMSecKeepsEventsRunning() {
+    bool fired = false;
+    QTimer::singleShot(10, this, [&fired] { fired = true; });
+    WaitMSec(0);
+    QVERIFY(!fired);  // a zero wait returns without running anything
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    WaitMSec(60);
+    QVERIFY(elapsed.elapsed() >= 60);
+    QVERIFY(fired);
+}
+
+void TestClFuncs::strictReaders() {
+    QCOMPARE(CopyPos("2519201080", 3, 4), QStringLiteral("1920"));
+    QCOMPARE(CopyPos("25", 3, 4), QString());
+    QCOMPARE(StrToIntStrict("007"), 7);
+    QCOMPARE(StrToIntStrict("-12"), -12);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToIntStrict(""));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToIntStrict("1A"));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToIntStrict(" 1"));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToIntStrict("99999999999"));
+    QCOMPARE(StrToBoolStrict("0"), false);
+    QCOMPARE(StrToBoolStrict("1"), true);
+    QCOMPARE(StrToBoolStrict("9"), true);
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToBoolStrict(""));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, StrToBoolStrict("N"));
+    QCOMPARE(StrToBoolDef("N"), false);
+    QCOMPARE(StrToBoolDef("5"), true);
+    QCOMPARE(StrToIntDef(u"x", 25), 25);
+}
+
+QTEST_GUILESS_MAIN(TestClFuncs)
+#include "tst_clfuncs.moc"
