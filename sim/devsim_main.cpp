@@ -1,0 +1,170 @@
+// pjconfig-devsim: the simulated device on a pseudo-terminal, for running and
+// testing pjconfig without hardware. Prints the port path to open, then serves
+// until SIGINT/SIGTERM (or a simulated hang-up).
+
+#include "DeviceSimulator.h"
+#include "SimPtyEndpoint.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_SignalFds[2] = {-1, -1};
+
+void OnSignal(int a_Signal) {
+    // Only async-signal-safe work here; the event loop does the rest.
+    const char l_Byte = static_cast<char>(a_Signal);
+    [[maybe_unused]] const ssize_t l_N = ::write(g_SignalFds[0], &l_Byte, 1);
+}
+
+bool InstallSignalHandlers() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_SignalFds) != 0) {
+        return false;
+    }
+    struct sigaction l_Action {};
+    l_Action.sa_handler = OnSignal;
+    sigemptyset(&l_Action.sa_mask);
+    l_Action.sa_flags = SA_RESTART;
+    return ::sigaction(SIGINT, &l_Action, nullptr) == 0 &&
+           ::sigaction(SIGTERM, &l_Action, nullptr) == 0;
+}
+
+void Print(FILE* a_Stream, const QString& a_Line) {
+    std::fputs(qPrintable(a_Line + QLatin1Char('\n')), a_Stream);
+    std::fflush(a_Stream);
+}
+
+// Reads a non-negative integer option; false (with a message) when malformed.
+bool IntOption(const QCommandLineParser& a_Parser, const QString& a_Name, int& a_Value) {
+    if (!a_Parser.isSet(a_Name)) {
+        return true;
+    }
+    bool l_Ok = false;
+    const int l_Value = a_Parser.value(a_Name).toInt(&l_Ok);
+    if (!l_Ok || l_Value < 0) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: --%1 needs a number >= 0").arg(a_Name));
+        return false;
+    }
+    a_Value = l_Value;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication l_App(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pjconfig-devsim"));
+
+    QCommandLineParser l_Parser;
+    l_Parser.setApplicationDescription(
+        QStringLiteral("Simulated pjconfig device on a pseudo-terminal. Prints the port path to "
+                       "open, then serves until interrupted."));
+    l_Parser.addHelpOption();
+    l_Parser.addOptions({
+        {QStringLiteral("model"),
+         QStringLiteral("Device model: KTR-PV71A (default), KTR-PV72B, KTR-PV72C, VORX-7QQ."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("link"),
+         QStringLiteral(
+             "Port path to create (a symlink to the pty). Default: pjconfig-devsim-<pid> "
+             "in the temp folder."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("delay"), QStringLiteral("Answer each frame after MS milliseconds."),
+         QStringLiteral("MS")},
+        {QStringLiteral("silent"),
+         QStringLiteral("Drop frames with these operations, e.g. ?COM,>PON,>PJC (no channel)."),
+         QStringLiteral("OP[,OP...]")},
+        {QStringLiteral("garbage"), QStringLiteral("Write garbage bytes before each answer.")},
+        {QStringLiteral("split"), QStringLiteral("Write every answer in chunks of N bytes."),
+         QStringLiteral("N")},
+        {QStringLiteral("split-gap"),
+         QStringLiteral("Milliseconds between two chunks of --split (default 10)."),
+         QStringLiteral("MS")},
+        {QStringLiteral("trailing"),
+         QStringLiteral("Write a frame with this content right after each answer."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("wrong-mode"), QStringLiteral("Answer \">PJC 0\" with \"=MOD RUN\".")},
+        {QStringLiteral("unterminated"), QStringLiteral("Write answers without their CR.")},
+        {QStringLiteral("hangup-after"),
+         QStringLiteral("Hang up the line on the Nth frame received, then exit."),
+         QStringLiteral("N")},
+        {QStringLiteral("battery"), QStringLiteral("Console box battery level (default 75)."),
+         QStringLiteral("N")},
+        {QStringLiteral("verbose"), QStringLiteral("Log every frame received and sent to stderr.")},
+    });
+    l_Parser.process(l_App);
+    if (!l_Parser.positionalArguments().isEmpty()) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: unexpected argument %1")
+                          .arg(l_Parser.positionalArguments().constFirst()));
+        return 2;
+    }
+
+    TDeviceSimulator l_Sim;
+    if (l_Parser.isSet(QStringLiteral("model"))) {
+        l_Sim.SetModel(l_Parser.value(QStringLiteral("model")));
+    }
+    TSimFaults l_Faults;
+    l_Faults.SplitGapMSec = 10;
+    int l_Battery = l_Sim.BatteryLevel();
+    if (!IntOption(l_Parser, QStringLiteral("delay"), l_Faults.AnswerDelayMSec) ||
+        !IntOption(l_Parser, QStringLiteral("split"), l_Faults.SplitChunkBytes) ||
+        !IntOption(l_Parser, QStringLiteral("split-gap"), l_Faults.SplitGapMSec) ||
+        !IntOption(l_Parser, QStringLiteral("hangup-after"), l_Faults.HangUpAfterFrames) ||
+        !IntOption(l_Parser, QStringLiteral("battery"), l_Battery)) {
+        return 2;
+    }
+    l_Sim.SetBatteryLevel(l_Battery);
+    for (const QString& l_Op :
+         l_Parser.value(QStringLiteral("silent")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        l_Faults.SilentOps.insert(l_Op.trimmed());
+    }
+    if (l_Parser.isSet(QStringLiteral("garbage"))) {
+        l_Faults.Garbage = QByteArrayLiteral("\x00#noise\xff");
+    }
+    l_Faults.TrailingFrame = l_Parser.value(QStringLiteral("trailing"));
+    l_Faults.WrongModeAnswer = l_Parser.isSet(QStringLiteral("wrong-mode"));
+    l_Faults.Unterminated = l_Parser.isSet(QStringLiteral("unterminated"));
+    l_Sim.SetFaults(l_Faults);
+
+    if (l_Parser.isSet(QStringLiteral("verbose"))) {
+        QObject::connect(&l_Sim, &TDeviceSimulator::FrameReceived, [](const QString& a_Content) {
+            Print(stderr, QStringLiteral("<- ") + a_Content);
+        });
+        QObject::connect(&l_Sim, &TDeviceSimulator::FrameQueued, [](const QString& a_Content) {
+            Print(stderr, QStringLiteral("-> ") + a_Content);
+        });
+    }
+
+    if (!InstallSignalHandlers()) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: cannot install signal handlers"));
+        return 1;
+    }
+    QSocketNotifier l_SignalNotifier(g_SignalFds[1], QSocketNotifier::Read);
+    QObject::connect(&l_SignalNotifier, &QSocketNotifier::activated, &l_App, [] {
+        char l_Byte = 0;
+        [[maybe_unused]] const ssize_t l_N = ::read(g_SignalFds[1], &l_Byte, 1);
+        QCoreApplication::quit();
+    });
+
+    TSimPtyEndpoint l_Endpoint(&l_Sim);
+    if (!l_Endpoint.Start(l_Parser.value(QStringLiteral("link")))) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: %1").arg(l_Endpoint.ErrorString()));
+        return 1;
+    }
+    QObject::connect(&l_Endpoint, &TSimPtyEndpoint::HungUp, &l_App, [] {
+        Print(stderr, QStringLiteral("pjconfig-devsim: line hung up"));
+        QCoreApplication::quit();
+    });
+
+    Print(stdout, QStringLiteral("pjconfig-devsim: device on %1 (model %2)")
+                      .arg(l_Endpoint.PortPath(), l_Sim.Model()));
+    return l_App.exec();
+}
