@@ -235,7 +235,7 @@ void TDeviceSimulator::DoProcess_Run(const QString& a_Op, const QString& a_Value
     } else if (l_Tag == QLatin1String("PJP")) {
         DoProcess_SetPjPower(l_Channel, a_Value);
         return;
-    } else if (f_RunValues.contains(l_Key) && l_Key != QLatin1String("GPO:0")) {
+    } else if (f_RunValues.contains(l_Key)) {
         f_RunValues[l_Key] = a_Value;
         // Picture-in-picture and split screen are two modes of one output: the
         // split answer shows "N" as its flag while the standard mode is on.
