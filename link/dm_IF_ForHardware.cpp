@@ -1,0 +1,661 @@
+#include "dm_IF_ForHardware.h"
+
+#include "CL_Funcs.h"
+#include "ComPort.h"
+#include "cls_EnvSettings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr QChar kEsc(0x1B);
+constexpr QChar kCr(0x0D);
+
+constexpr int kCtsWaitLimitMSec = 1000;
+constexpr int kCtsPollMSec = 100;
+constexpr int kFlushPollMSec = 100;
+// An unfinished frame whose CR never comes must not hold the flush forever.
+constexpr int kFlushLimitMSec = 1000;
+constexpr int kAnswerTimeoutMSec = 5000;
+constexpr int kAnswerPollMSec = 100;
+constexpr int kMultiFrameGapMSec = 50;
+constexpr int kMaxFramesSinceFlush = 256;
+
+// Acknowledgement texts; only the first four characters are compared.
+const QString kAck_MOD = QStringLiteral("=MOD");
+const QString kAck_COM = QStringLiteral("=COM");
+const QString kAck_PON = QStringLiteral("=PON");
+const QString kAck_POF = QStringLiteral("=POF");
+const QString kAck_PRQ = QStringLiteral("=PRQ");
+const QString kAck_PNT = QStringLiteral("=PNT:%d");
+
+// Answer formats the routers match answer tags against, in test order.
+const QString kRef_RunMOD = QStringLiteral("@RUN =MOD %s");
+const QString kRef_RunPWR = QStringLiteral("@RUN =PWR %d");
+const QString kRef_RunGPO = QStringLiteral("@RUN =GPO:0 %s");
+const QString kRef_RunPJP = QStringLiteral("@RUN =PJP:0 %d%d");
+const QString kRef_RunHOP = QStringLiteral("@RUN =HOP:%d %d%d");
+const QString kRef_RunPIP = QString::fromUtf16(kCmdFmt_RunPiP);
+const QString kRef_RunPDS = QString::fromUtf16(kCmdFmt_RunPDS);
+const QString kRef_RunSSC = QString::fromUtf16(kCmdFmt_RunSSC);
+const QString kRef_RunAOP = QStringLiteral("@RUN =AOP %d");
+const QString kRef_RunVLI = QStringLiteral("@RUN =VLI %.3d%.3d%.3d%.3d%.3d%d");
+const QString kRef_RunVLM = QStringLiteral("@RUN =VLM %.3d%d");
+const QString kRef_PjcCOM = QStringLiteral("@PJC:%d =COM ");
+const QString kRef_PjcPON = QStringLiteral("@PJC:%d =PON %s");
+const QString kRef_PjcPOF = QStringLiteral("@PJC:%d =POF %s");
+const QString kRef_PjcPRQ = QStringLiteral("@PJC:%d =PRQ %s");
+const QString kRef_PjcPNT = QStringLiteral("@PJC:%d =PNT:%d %s");
+const QString kRef_CslVLT = QStringLiteral("@CSL =VLT %.4d");
+
+// "=HOP:1" -> tag "=HOP", channel "1"; no colon -> empty channel.
+void SplitTag(const QString& a_Op, QString& a_Tag, QString& a_Channel) {
+    const QStringList parts = a_Op.split(u':');
+    a_Tag = parts.value(0);
+    a_Channel = parts.size() > 1 ? parts[1] : QString();
+}
+
+bool Matches(const QString& a_Reference, const QString& a_Tag) {
+    return a_Reference.contains(a_Tag, Qt::CaseInsensitive);
+}
+
+// One byte per character: the low 8 bits of its code.
+QByteArray ToWire(const QString& a_Text) {
+    QByteArray bytes;
+    bytes.reserve(a_Text.size());
+    for (const QChar c : a_Text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+Tmod_IF_ForHardware::Tmod_IF_ForHardware(QObject* a_Parent)
+    : QObject(a_Parent), f_ComPort1(new TComPort(this)), tmrRxBuffCheck(new QTimer(this)) {
+    f_ComPort1->SetPort(QStringLiteral("COM1"));
+    f_ComPort1->SetBaudRate(br38400);
+    f_ComPort1->SetParity(prNone);
+    f_ComPort1->SetFlowControl(fcHardware);
+    connect(f_ComPort1, &TComPort::RxChar, this, &Tmod_IF_ForHardware::ComPort1RxChar);
+    connect(f_ComPort1, &TComPort::ConnectionLost, this, [this](const QString& a_Reason) {
+        WriteLog(QStringLiteral("通信ポートが切断されました（%1）").arg(a_Reason));
+    });
+
+    tmrRxBuffCheck->setInterval(1);
+    tmrRxBuffCheck->setTimerType(Qt::PreciseTimer);
+    connect(tmrRxBuffCheck, &QTimer::timeout, this, &Tmod_IF_ForHardware::tmrRxBuffCheckTimer);
+}
+
+Tmod_IF_ForHardware::~Tmod_IF_ForHardware() = default;
+
+void Tmod_IF_ForHardware::WriteLog(const QString& a_Text) const {
+    if (f_LogWriter) {
+        f_LogWriter(a_Text);
+    }
+}
+
+void Tmod_IF_ForHardware::SetEnvSetting(const QString& a_type) {
+    f_EnvSettings = std::make_unique<TEnvSettings>();
+    f_EnvSettings->SetModel(a_type);
+}
+
+// ---------------------------------------------------------------- port
+
+bool Tmod_IF_ForHardware::OpenComPort(const QString& a_ComPort,
+                                      const TMyComPortSettings& a_ComSettings) {
+    f_ComPort1->SetPort(a_ComPort);
+    f_ComPort1->SetBaudRate(a_ComSettings.Baudrate());
+    f_ComPort1->SetParity(a_ComSettings.Parity());
+    f_ComPort1->SetFlowControl(a_ComSettings.FlowControl());
+    return f_ComPort1->Open();
+}
+
+bool Tmod_IF_ForHardware::CloseComPort() {
+    return f_ComPort1->Close();
+}
+
+bool Tmod_IF_ForHardware::IsPortOpen() const {
+    return f_ComPort1->Connected();
+}
+
+// ---------------------------------------------------------------- reception
+
+void Tmod_IF_ForHardware::ComPort1RxChar(qint64 a_Count) {
+    DoProcess_AppendRxBytes(f_ComPort1->Read(a_Count));
+}
+
+void Tmod_IF_ForHardware::DoProcess_AppendRxBytes(const QByteArray& a_Bytes) {
+    if (a_Bytes.isEmpty()) {
+        return;
+    }
+    f_RxBuff += QString::fromLatin1(a_Bytes);
+    if (!tmrRxBuffCheck->isActive() && !f_InRxBuffCheck) {
+        tmrRxBuffCheck->start();
+    }
+}
+
+bool Tmod_IF_ForHardware::IsRxBuffCheckRunning() const {
+    return tmrRxBuffCheck->isActive();
+}
+
+void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
+    if (f_RxBuff.isEmpty()) {
+        tmrRxBuffCheck->stop();
+        return;
+    }
+    // No tick may run inside another (a refresh could process events).
+    tmrRxBuffCheck->stop();
+    f_InRxBuffCheck = true;
+
+    const qsizetype esc = f_RxBuff.indexOf(kEsc);
+    const qsizetype cr = f_RxBuff.indexOf(kCr);
+    QString frame;
+    bool haveFrame = false;
+    if (esc < 0) {
+        f_RxBuff.clear();
+    } else if (esc > 0) {
+        f_RxBuff.remove(0, esc);  // garbage in front costs a tick of its own
+    } else if (cr == 1) {
+        f_RxBuff.remove(0, 2);  // an empty frame is dropped alone
+    } else if (cr > 1) {
+        frame = f_RxBuff.mid(1, cr - 1);
+        f_RxBuff.remove(0, cr + 1);
+        haveFrame = true;
+    }
+    // else: the frame is not complete yet
+
+    if (haveFrame) {
+        DoProcess_ReceivedCmd(frame);
+    }
+
+    f_InRxBuffCheck = false;
+    // An incomplete frame waits for the next received bytes, which restart
+    // the timer; anything else in the buffer goes on ticking.
+    const bool incomplete =
+        !f_RxBuff.isEmpty() && f_RxBuff[0] == kEsc && f_RxBuff.indexOf(kCr) < 0;
+    if (!f_RxBuff.isEmpty() && !incomplete) {
+        tmrRxBuffCheck->start();
+    }
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
+    WriteLog(QStringLiteral("->受 ") + a_Cmd);
+    f_LatestReceivedCmd = a_Cmd;
+    if (f_ReceivedSinceFlush.size() >= kMaxFramesSinceFlush) {
+        f_ReceivedSinceFlush.removeFirst();
+    }
+    f_ReceivedSinceFlush.append(a_Cmd);
+
+    const QStringList fields = a_Cmd.split(u' ');
+    if (fields.size() < 2) {
+        return;
+    }
+    const QString& address = fields[0];
+    const QString& op = fields[1];
+    const QString value = fields.value(2);
+
+    try {
+        if (address.startsWith(QLatin1String("@RUN"), Qt::CaseInsensitive)) {
+            if (op.startsWith(u'=')) {
+                DoProcess_ReceivedCmd_Run(op, value);
+            }
+        } else if (address.startsWith(QLatin1String("@PJC"), Qt::CaseInsensitive)) {
+            const int rsPortNum =
+                StrToIntDef(QString(address).remove(QStringLiteral("@PJC:"), Qt::CaseSensitive), -1);
+            if (op.startsWith(u'=')) {
+                DoProcess_ReceivedCmd_PjConfig(rsPortNum, op, value);
+            }
+        } else if (address.startsWith(QLatin1String("@CSL"), Qt::CaseInsensitive) &&
+                   op.startsWith(u'=')) {
+            DoProcess_ReceivedCmd_CslDebug(op, value);
+        }
+    } catch (const EConvertError&) {
+        // A malformed value ends this frame's handling; what was stored
+        // before it stays, and no refresh follows.
+    }
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void Tmod_IF_ForHardware::DoProcess_RunningStatusRefresh() {
+    if (f_RunningStatusRefresh) {
+        f_RunningStatusRefresh();
+    }
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_Run(const QString& a_Op, const QString& a_Value) {
+    QString tag;
+    QString channel;
+    SplitTag(a_Op, tag, channel);
+    THardwareStatus* status = f_HardwareStatus;
+    // Index of the HDMI output a channel names, -1 for any other channel.
+    const int output = channel == u"1" ? 0 : channel == u"2" ? 1 : -1;
+
+    if (status == nullptr) {
+        // Nowhere to store it.
+    } else if (Matches(kRef_RunMOD, tag)) {
+        status->SetRunMode(TRunModeHelper::GetValue_FromCmdStr(a_Value.left(3)));
+    } else if (Matches(kRef_RunPWR, tag)) {
+        status->SetPowerStat(TPowerStatHelper::GetValue_FromCmdStr(a_Value.left(1)));
+    } else if (Matches(kRef_RunGPO, tag)) {
+        status->GpioOutpoutStat().GetValue_FromCmdStr(a_Value.left(6));
+    } else if (Matches(kRef_RunPJP, tag)) {
+        const QString model = f_EnvSettings ? f_EnvSettings->Model() : QString();
+        TPjPowerStatList& power = status->PjPowerStatList();
+        if (a_Value.isEmpty()) {
+            // nothing to read
+        } else if (model == kModel_KTR_PV72B || model == kModel_KTR_PV72C) {
+            power[0] = TPjPowerStatHelper::GetValue_FromCmdStr(a_Value.left(1));
+        } else if (model == kModel_KTR_PV71A) {
+            power[0] = TPjPowerStatHelper::GetValue_FromCmdStr(a_Value.mid(0, 1));
+            power[1] = TPjPowerStatHelper::GetValue_FromCmdStr(a_Value.mid(1, 1));
+        }
+    } else if (Matches(kRef_RunHOP, tag)) {
+        if (output >= 0) {
+            status->HdmiOutputStatList()[output].GetValue_FromCmdStr(a_Value.left(2));
+        }
+    } else if (Matches(kRef_RunPIP, tag)) {
+        if (output >= 0) {
+            status->PiPStatList()[output].GetValue_FromCmdStr(kRef_RunPIP, a_Value.left(2));
+        }
+    } else if (Matches(kRef_RunPDS, tag)) {
+        if (output >= 0) {
+            status->PiPStatList()[output].GetValue_FromCmdStr(kRef_RunPDS, a_Value.left(10));
+        }
+    } else if (Matches(kRef_RunSSC, tag)) {
+        if (output >= 0) {
+            status->PiPStatList()[output].GetValue_FromCmdStr(kRef_RunSSC, a_Value.left(10));
+        }
+    } else if (Matches(kRef_RunAOP, tag)) {
+        status->SetAudioOutputSelStat(TAudioOutputSelStatHelper::GetValue_FromCmdStr(a_Value.left(1)));
+    } else if (Matches(kRef_RunVLI, tag)) {
+        status->Volume_InputSource().GetValue_FromCmdStr(a_Value.left(16));
+    } else if (Matches(kRef_RunVLM, tag)) {
+        status->Volume_Mic().GetValue_FromCmdStr(a_Value.left(4));
+    }
+    DoProcess_RunningStatusRefresh();
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
+                                                         const QString& a_Value) {
+    if (f_PjSettings_ReadTemp == nullptr || a_RsPortNum != f_PjSettings_ReadTemp->RsPortNum()) {
+        return;
+    }
+    QString tag;
+    QString channel;
+    SplitTag(a_Op, tag, channel);
+    if (Matches(kRef_PjcCOM, tag)) {
+        DoProcess_ReceivedCmd_ComSettings(a_RsPortNum, a_Value);
+    } else if (Matches(kRef_PjcPON, tag)) {
+        DoProcess_ReceivedCmd_PowerOnCmd(a_Value);
+    } else if (Matches(kRef_PjcPOF, tag)) {
+        DoProcess_ReceivedCmd_PowerOffCmd(a_Value);
+    } else if (Matches(kRef_PjcPRQ, tag)) {
+        DoProcess_ReceivedCmd_PowerStatRequestCmd(a_Value);
+    } else if (Matches(kRef_PjcPNT, tag)) {
+        DoProcess_ReceivedCmd_PowerStatNotifyCmd(StrToIntStrict(channel), a_Value);
+    }
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_ComSettings(int a_RsPortNum,
+                                                            const QString& a_Value) {
+    // The id is decimal, as ">COM" writes it ("%.2d"), so 10 to 16 read back
+    // as written.
+    const int id = StrToIntDef(CopyPos(a_Value, 1, 2), 0);
+    int baudRate = 0;
+    int parity = 0;
+    int flowControl = 0;
+    int interval = 0;
+    int timeout = 0;
+    if (id != 0) {
+        baudRate = GetBaudRate_FromCode(StrToIntStrict(CopyPos(a_Value, 3, 1)));
+        parity = GetParity_FromCode(StrToIntStrict(CopyPos(a_Value, 4, 1)));
+        flowControl = GetFlowControl_FromCode(StrToIntStrict(CopyPos(a_Value, 5, 1)));
+        interval = StrToIntDef(CopyPos(a_Value, 6, 2), 10);
+        timeout = StrToIntDef(CopyPos(a_Value, 8, 2), 10);
+    }
+    // Without a setting the raw zeros go through the setters: 38400 bit/s,
+    // no parity, flow control value 0 (RTS/CTS) and 10 s timings.
+    TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
+    settings.SetPjSettingType(pjtRead);
+    settings.SetPjSettingId(id);
+    settings.SetPjSettingName(QStringLiteral("<ポート%1から読み込んだ設定>").arg(a_RsPortNum));
+    settings.ComPortSettings().SetBaudrate(static_cast<TBaudRate>(baudRate));
+    settings.ComPortSettings().SetParity(static_cast<TParityBits>(parity));
+    settings.ComPortSettings().SetFlowControl(static_cast<TFlowControl>(flowControl));
+    settings.CmdSettings().SetCmdResponseCheckInterval(interval);
+    settings.CmdSettings().SetCmdReceiveTimeout(timeout);
+}
+
+namespace {
+// Command field -> command byte text: the byte count is dropped unchecked.
+QString CmdTextFromField(const QString& a_Value) {
+    return GetCmdStr_WithComma(a_Value.mid(2));
+}
+}  // namespace
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerOnCmd(const QString& a_Value) {
+    TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
+    settings.SetPjSettingType(pjtRead);
+    settings.CmdList().PowerOn = CmdTextFromField(a_Value);
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerOffCmd(const QString& a_Value) {
+    TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
+    settings.SetPjSettingType(pjtRead);
+    settings.CmdList().PowerOff = CmdTextFromField(a_Value);
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerStatRequestCmd(const QString& a_Value) {
+    TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
+    settings.SetPjSettingType(pjtRead);
+    settings.CmdList().PowerStatusRequest = CmdTextFromField(a_Value);
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerStatNotifyCmd(int a_Channel,
+                                                                   const QString& a_Value) {
+    TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
+    settings.SetPjSettingType(pjtRead);
+    if (a_Channel == pjpsStandby) {
+        settings.CmdList().PowerStatusNotify_Standby = CmdTextFromField(a_Value);
+    } else if (a_Channel == pjpsRunning) {
+        settings.CmdList().PowerStatusNotify_Running = CmdTextFromField(a_Value);
+    }
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_CslDebug(const QString& a_Op,
+                                                         const QString& a_Value) {
+    QString tag;
+    QString channel;
+    SplitTag(a_Op, tag, channel);
+    if (Matches(kRef_CslVLT, tag) && f_CslBoxStatus != nullptr) {
+        f_CslBoxStatus->SetBatteryLevel(StrToIntStrict(a_Value));
+    }
+    DoProcess_RunningStatusRefresh();
+}
+
+// ---------------------------------------------------------------- transaction
+
+bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
+    if (!f_ComPort1->Connected()) {
+        return false;
+    }
+    QElapsedTimer started;
+    started.start();
+    if (f_ComPort1->FlowControl() == fcHardware) {
+        // Send anyway after a second: a device that never raises CTS still
+        // gets its command.
+        while (!f_ComPort1->CTS()) {
+            WaitMSec(kCtsPollMSec);
+            if (started.elapsed() > kCtsWaitLimitMSec) {
+                break;
+            }
+        }
+    }
+    if (!f_ComPort1->Write(ToWire(kEsc + a_Cmd + kCr))) {
+        return false;
+    }
+    WriteLog(QStringLiteral("送-> ") + a_Cmd);
+    return true;
+}
+
+void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
+    QElapsedTimer started;
+    started.start();
+    while (!f_RxBuff.isEmpty()) {
+        if (started.elapsed() >= kFlushLimitMSec) {
+            // The rest is an unfinished frame (or a flood): drop it and let
+            // the transaction go on.
+            f_RxBuff.clear();
+            break;
+        }
+        WaitMSec(kFlushPollMSec);
+    }
+    f_LatestReceivedCmd.clear();
+    f_ReceivedSinceFlush.clear();
+}
+
+bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
+    const QString expected = a_AckCmd.left(4);
+    QElapsedTimer started;
+    started.start();
+    for (;;) {
+        WaitMSec(kAnswerPollMSec);
+        for (const QString& frame : std::as_const(f_ReceivedSinceFlush)) {
+            const QStringList fields = frame.split(u' ');
+            if (fields.size() >= 2 && fields[1].left(4) == expected) {
+                return true;
+            }
+        }
+        // A port that closed under the wait (unplugged, hung up) can bring
+        // no answer any more.
+        if (!f_ComPort1->Connected() || started.elapsed() > kAnswerTimeoutMSec) {
+            return false;
+        }
+    }
+}
+
+bool Tmod_IF_ForHardware::DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd,
+                                                bool a_WaitAck) {
+    if (a_WaitAck) {
+        DoProcess_FlushRxBuff();
+    }
+    if (!SendCmd(a_Cmd)) {
+        return false;
+    }
+    return a_WaitAck ? WaitAck(a_AckCmd) : true;
+}
+
+bool Tmod_IF_ForHardware::SendCmds_Spaced(const QStringList& a_Cmds) {
+    bool result = false;
+    for (qsizetype i = 0; i < a_Cmds.size(); ++i) {
+        if (i > 0) {
+            // Let pending events run once, then give the device a moment.
+            QCoreApplication::processEvents();
+            QThread::msleep(kMultiFrameGapMSec);
+        }
+        result = SendCmd(a_Cmds[i]);
+        if (!result) {
+            return false;
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- run mode
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestRunMode(bool a_WaitAck) {
+    return DoProcess_Transaction(QStringLiteral("@RUN ?MOD"), kAck_MOD, a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestSysPowerStat() {
+    return SendCmd(QStringLiteral("@RUN ?PWR"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestGpioOutputStat() {
+    return SendCmd(QStringLiteral("@RUN ?GPO:0"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestPjPowerStat() {
+    return SendCmd(QStringLiteral("@RUN ?PJP:0"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestHdmiOutputSelStat(int a_OutputPortNum) {
+    return SendCmd(QString::asprintf("@RUN ?HOP:%d", a_OutputPortNum));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestPiPStat(int a_OutputPortNum) {
+    return SendCmds_Spaced({QString::asprintf("@RUN ?PIP:%d", a_OutputPortNum),
+                            QString::asprintf("@RUN ?PDS:%d", a_OutputPortNum),
+                            QString::asprintf("@RUN ?SSC:%d", a_OutputPortNum)});
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestAudioOutputStat() {
+    return SendCmd(QStringLiteral("@RUN ?AOP"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestInputVolume() {
+    return SendCmd(QStringLiteral("@RUN ?VLI"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_RequestMicVolume() {
+    return SendCmd(QStringLiteral("@RUN ?VLM"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetSysPowerStat_On(const TDswStat& a_DswStat) {
+    return SendCmd(QStringLiteral("@RUN >PWR 1") + a_DswStat.GetCmdStr());
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetSysPowerStat_Off() {
+    return SendCmd(QStringLiteral("@RUN >PWR 0"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetGpioOutputStat(int a_PortNum, quint8 a_CtrlType,
+                                                           int a_1ShotTimeMSec) {
+    if (a_1ShotTimeMSec == -1) {
+        return SendCmd(QString::asprintf("@RUN >GPO:%d %d", a_PortNum, int(a_CtrlType)));
+    }
+    return SendCmd(
+        QString::asprintf("@RUN >GPO:%d %d%.3d", a_PortNum, int(a_CtrlType), a_1ShotTimeMSec));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPjPowerStat(int a_TargetIndex, bool a_PowerStat) {
+    return SendCmd(QString::asprintf("@RUN >PJP:%d %s", a_TargetIndex, a_PowerStat ? "1" : "0"));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetHdmiOutputSelStat(int a_OutputPortNum,
+                                                              int a_InputSourceNum,
+                                                              bool a_Blackout) {
+    return SendCmd(QString::asprintf("@RUN >HOP:%d %d%d", a_OutputPortNum, a_InputSourceNum,
+                                     int(a_Blackout)));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPiPStat(int a_OutputPortNum, const TPiPStat& a_PiPStat) {
+    if (a_PiPStat.Mode == pmDivision) {
+        // Split flag and split position are one digit each, zeros included.
+        const int split = a_PiPStat.Division_View != dsNone ? 1 : 0;
+        return SendCmd(QString::asprintf("@RUN >SSC:%d %d%d%d", a_OutputPortNum,
+                                         int(a_PiPStat.SubSource), split,
+                                         int(a_PiPStat.Division_View)));
+    }
+    return SendCmds_Spaced(
+        {QString::asprintf("@RUN >PIP:%d %d%d", a_OutputPortNum, int(a_PiPStat.SubSource),
+                           int(a_PiPStat.Standard_View)),
+         QString::asprintf("@RUN >PDS:%d %.2d%.4d%.4d", a_OutputPortNum, a_PiPStat.Size,
+                           a_PiPStat.PositionX, a_PiPStat.PositionY)});
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetAudioOutputStat(int a_SourceNum) {
+    return SendCmd(QString::asprintf("@RUN >AOP %d", a_SourceNum));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetInputVolume(quint8 a_Vol_1, quint8 a_Vol_2,
+                                                        quint8 a_Vol_3, quint8 a_Vol_4,
+                                                        quint8 a_Vol_5, bool a_Mute) {
+    return SendCmd(QString::asprintf("@RUN >VLI %.3d%.3d%.3d%.3d%.3d%d", int(a_Vol_1), int(a_Vol_2),
+                                     int(a_Vol_3), int(a_Vol_4), int(a_Vol_5), int(a_Mute)));
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetMicVolume(quint8 a_Volume, bool a_Mute) {
+    return SendCmd(QString::asprintf("@RUN >VLM %.3d%d", int(a_Volume), int(a_Mute)));
+}
+
+// ---------------------------------------------------------------- projector configuration
+
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPjConfigExecType(TPjConfigExecType a_PjConfigExecType,
+                                                             bool a_WaitAck) {
+    return DoProcess_Transaction(QString::asprintf("@RUN >PJC %d", int(a_PjConfigExecType)),
+                                 kAck_MOD, a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_RequestComSettings(int a_RsPortNum, bool a_WaitAck) {
+    return DoProcess_Transaction(QString::asprintf("@PJC:%d ?COM", a_RsPortNum), kAck_COM,
+                                 a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_RequestPowerOnCmd(int a_RsPortNum, bool a_WaitAck) {
+    return DoProcess_Transaction(QString::asprintf("@PJC:%d ?PON", a_RsPortNum), kAck_PON,
+                                 a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_RequestPowerOffCmd(int a_RsPortNum, bool a_WaitAck) {
+    return DoProcess_Transaction(QString::asprintf("@PJC:%d ?POF", a_RsPortNum), kAck_POF,
+                                 a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_RequestPowerStatRequestCmd(int a_RsPortNum,
+                                                                         bool a_WaitAck) {
+    return DoProcess_Transaction(QString::asprintf("@PJC:%d ?PRQ", a_RsPortNum), kAck_PRQ,
+                                 a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(int a_RsPortNum,
+                                                                        TPjPowerStat a_PjPowerStat,
+                                                                        bool a_WaitAck) {
+    return DoProcess_Transaction(
+        QString::asprintf("@PJC:%d ?PNT:%d", a_RsPortNum, int(a_PjPowerStat)), kAck_PNT, a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum,
+                                                             const TPjSettings* a_PjSettings,
+                                                             bool a_WaitAck) {
+    QString cmd;
+    if (a_PjSettings == nullptr) {
+        cmd = QString::asprintf("@PJC:%d >COM %s", a_RsPortNum, "00");
+    } else {
+        const QByteArray id = QString::asprintf("%.2d", a_PjSettings->PjSettingId()).toLatin1();
+        const TMyComPortSettings& com = a_PjSettings->ComPortSettings();
+        const TCmdSettings& timing = a_PjSettings->CmdSettings();
+        cmd = QString::asprintf("@PJC:%d >COM %s%d%d%d%.2d%.2d", a_RsPortNum, id.constData(),
+                                GetBaudRateCode(com.Baudrate()), int(com.Parity()),
+                                GetFlowControlCode(com.FlowControl()),
+                                timing.CmdResponseCheckInterval(), timing.CmdReceiveTimeout());
+    }
+    return DoProcess_Transaction(cmd, kAck_COM, a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, const QString& a_Cmd,
+                                                            bool a_WaitAck) {
+    return DoProcess_Transaction(
+        QStringLiteral("@PJC:%1 >PON %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PON,
+        a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, const QString& a_Cmd,
+                                                             bool a_WaitAck) {
+    return DoProcess_Transaction(
+        QStringLiteral("@PJC:%1 >POF %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_POF,
+        a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatRequestCmd(int a_RsPortNum,
+                                                                     const QString& a_Cmd,
+                                                                     bool a_WaitAck) {
+    return DoProcess_Transaction(
+        QStringLiteral("@PJC:%1 >PRQ %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PRQ,
+        a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPortNum,
+                                                                    TPjPowerStat a_PjPowerStat,
+                                                                    const QString& a_Cmd,
+                                                                    bool a_WaitAck) {
+    return DoProcess_Transaction(QStringLiteral("@PJC:%1 >PNT:%2 %3")
+                                     .arg(a_RsPortNum)
+                                     .arg(int(a_PjPowerStat))
+                                     .arg(GetCmdStr_ForSend(a_Cmd)),
+                                 kAck_PNT, a_WaitAck);
+}
+
+bool Tmod_IF_ForHardware::SendCmd_ForCslDebug_RequestBatteryLevel() {
+    return SendCmd(QStringLiteral("@CSL ?VLT"));
+}
+
+QString Tmod_IF_ForHardware::GetCmdStr_ForSend(const QString& a_Cmd) {
+    const qsizetype items = a_Cmd.isEmpty() ? 0 : a_Cmd.count(u',') + 1;
+    return QString::asprintf("%.2d", int(items)) + QString(a_Cmd).remove(u',');
+}

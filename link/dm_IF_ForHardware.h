@@ -1,0 +1,148 @@
+#pragma once
+
+#include "CL_Types.h"
+#include "CL_cls_HardwareStatus.h"
+#include "CL_cls_PjSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TComPort;
+class TEnvSettings;
+
+// The PC end of the serial link to the device.
+//
+// Frames are ESC + text + CR, one character per byte. Received bytes collect
+// in f_RxBuff; a 1 ms timer takes at most one frame per tick out of it (it
+// runs only while the buffer holds bytes) and hands the frame to the answer
+// dispatch, which writes into the status and read-back objects the host
+// gives it. Commands go through SendCmd; operations with a_WaitAck run a
+// transaction: flush the receive side, send, wait for the acknowledgement
+// while the event loop keeps running.
+class Tmod_IF_ForHardware : public QObject {
+    Q_OBJECT
+public:
+    using TLogWriter = std::function<void(const QString&)>;
+
+    explicit Tmod_IF_ForHardware(QObject* a_Parent = nullptr);
+    ~Tmod_IF_ForHardware() override;
+
+    // --- what the host plugs in -----------------------------------------
+    void SetLogWriter(TLogWriter a_LogWriter) { f_LogWriter = std::move(a_LogWriter); }
+    // Where decoded answers go; any of them may be null (answers for it are
+    // then dropped).
+    void SetHardwareStatus(THardwareStatus* a_Status) { f_HardwareStatus = a_Status; }
+    void SetCslBoxStatus(TCslBoxStatus* a_Status) { f_CslBoxStatus = a_Status; }
+    void SetPjSettings_ReadTemp(TPjSettings_ReadTemp* a_ReadTemp) { f_PjSettings_ReadTemp = a_ReadTemp; }
+    // Called after each "@RUN" and "@CSL" answer; the host refreshes the
+    // console's status list if that window is showing.
+    void SetRunningStatusRefresh(std::function<void()> a_Refresh) {
+        f_RunningStatusRefresh = std::move(a_Refresh);
+    }
+    // The device model decides how the projector power answer is read.
+    void SetEnvSetting(const QString& a_type);
+    const TEnvSettings* EnvSettings() const { return f_EnvSettings.get(); }
+
+    // --- port ------------------------------------------------------------
+    bool OpenComPort(const QString& a_ComPort, const TMyComPortSettings& a_ComSettings);
+    bool CloseComPort();
+    bool IsPortOpen() const;
+    TComPort* ComPort1() const { return f_ComPort1; }
+
+    // --- reception -------------------------------------------------------
+    const QString& RxBuff() const { return f_RxBuff; }
+    const QString& LatestReceivedCmd() const { return f_LatestReceivedCmd; }
+    // Appends received bytes, one character each, and starts the extraction.
+    void DoProcess_AppendRxBytes(const QByteArray& a_Bytes);
+    // One tick of the extraction: at most one frame leaves the buffer.
+    void tmrRxBuffCheckTimer();
+    bool IsRxBuffCheckRunning() const;
+    void DoProcess_ReceivedCmd(const QString& a_Cmd);
+
+    // --- transaction -----------------------------------------------------
+    bool SendCmd(const QString& a_Cmd);
+    void DoProcess_FlushRxBuff();
+    bool WaitAck(const QString& a_AckCmd);
+
+    // --- run-mode commands (sent without waiting) ------------------------
+    bool SendCmd_ForRun_RequestRunMode(bool a_WaitAck);
+    bool SendCmd_ForRun_RequestSysPowerStat();
+    bool SendCmd_ForRun_RequestGpioOutputStat();
+    bool SendCmd_ForRun_RequestPjPowerStat();
+    bool SendCmd_ForRun_RequestHdmiOutputSelStat(int a_OutputPortNum);
+    bool SendCmd_ForRun_RequestPiPStat(int a_OutputPortNum);
+    bool SendCmd_ForRun_RequestAudioOutputStat();
+    bool SendCmd_ForRun_RequestInputVolume();
+    bool SendCmd_ForRun_RequestMicVolume();
+    bool SendCmd_ForRun_SetSysPowerStat_On(const TDswStat& a_DswStat);
+    bool SendCmd_ForRun_SetSysPowerStat_Off();
+    bool SendCmd_ForRun_SetGpioOutputStat(int a_PortNum, quint8 a_CtrlType, int a_1ShotTimeMSec);
+    bool SendCmd_ForRun_SetPjPowerStat(int a_TargetIndex, bool a_PowerStat);
+    bool SendCmd_ForRun_SetHdmiOutputSelStat(int a_OutputPortNum, int a_InputSourceNum,
+                                             bool a_Blackout);
+    bool SendCmd_ForRun_SetPiPStat(int a_OutputPortNum, const TPiPStat& a_PiPStat);
+    bool SendCmd_ForRun_SetAudioOutputStat(int a_SourceNum);
+    bool SendCmd_ForRun_SetInputVolume(quint8 a_Vol_1, quint8 a_Vol_2, quint8 a_Vol_3,
+                                       quint8 a_Vol_4, quint8 a_Vol_5, bool a_Mute);
+    bool SendCmd_ForRun_SetMicVolume(quint8 a_Volume, bool a_Mute);
+
+    // --- projector-configuration mode and console ------------------------
+    bool SendCmd_ForRun_SetPjConfigExecType(TPjConfigExecType a_PjConfigExecType, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_RequestComSettings(int a_RsPortNum, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_RequestPowerOnCmd(int a_RsPortNum, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_RequestPowerOffCmd(int a_RsPortNum, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_RequestPowerStatRequestCmd(int a_RsPortNum, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(int a_RsPortNum, TPjPowerStat a_PjPowerStat,
+                                                       bool a_WaitAck);
+    // a_PjSettings null: the port gets no projector setting ("00").
+    bool SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum, const TPjSettings* a_PjSettings,
+                                            bool a_WaitAck);
+    bool SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, const QString& a_Cmd, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, const QString& a_Cmd, bool a_WaitAck);
+    bool SendCmd_ForPjConfig_SetPowerStatRequestCmd(int a_RsPortNum, const QString& a_Cmd,
+                                                    bool a_WaitAck);
+    bool SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPortNum, TPjPowerStat a_PjPowerStat,
+                                                   const QString& a_Cmd, bool a_WaitAck);
+    bool SendCmd_ForCslDebug_RequestBatteryLevel();
+
+    // Command byte text -> command field: item count "%.2d" + the text
+    // without commas ("50,57" -> "025057").
+    static QString GetCmdStr_ForSend(const QString& a_Cmd);
+
+private:
+    void ComPort1RxChar(qint64 a_Count);
+    void DoProcess_ReceivedCmd_Run(const QString& a_Op, const QString& a_Value);
+    void DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
+                                        const QString& a_Value);
+    void DoProcess_ReceivedCmd_CslDebug(const QString& a_Op, const QString& a_Value);
+    void DoProcess_ReceivedCmd_ComSettings(int a_RsPortNum, const QString& a_Value);
+    void DoProcess_ReceivedCmd_PowerOnCmd(const QString& a_Value);
+    void DoProcess_ReceivedCmd_PowerOffCmd(const QString& a_Value);
+    void DoProcess_ReceivedCmd_PowerStatRequestCmd(const QString& a_Value);
+    void DoProcess_ReceivedCmd_PowerStatNotifyCmd(int a_Channel, const QString& a_Value);
+    void DoProcess_RunningStatusRefresh();
+    bool DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd, bool a_WaitAck);
+    bool SendCmds_Spaced(const QStringList& a_Cmds);
+    void WriteLog(const QString& a_Text) const;
+
+    TComPort* f_ComPort1;
+    QTimer* tmrRxBuffCheck;
+    QString f_RxBuff;
+    QString f_LatestReceivedCmd;
+    // Frames received since the last flush: an acknowledgement followed at
+    // once by another frame must still count.
+    QStringList f_ReceivedSinceFlush;
+    bool f_InRxBuffCheck = false;
+
+    std::unique_ptr<TEnvSettings> f_EnvSettings;
+    THardwareStatus* f_HardwareStatus = nullptr;
+    TCslBoxStatus* f_CslBoxStatus = nullptr;
+    TPjSettings_ReadTemp* f_PjSettings_ReadTemp = nullptr;
+    std::function<void()> f_RunningStatusRefresh;
+    TLogWriter f_LogWriter;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ComPortTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The serial port as the device link and the projector test use it: name,
+// rate, parity and flow control (RTS/CTS or none) are set before opening;
+// 8 data bits, 1 stop bit, DTR off and no XON/XOFF are fixed.
+//
+// Port errors follow one policy: a driver that cannot report modem lines
+// (pseudo-terminals, some virtual ports) reports CTS as asserted, and such
+// "unsupported" errors are not failures; a read or resource error means the
+// port is gone (adapter pulled, far end hung up), so the port is closed once
+// and ConnectionLost is emitted once. Left open, Qt keeps reporting the read
+// error without end and burns a core.
+class TComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit TComPort(QObject* a_Parent = nullptr);
+    ~TComPort() override;
+
+    void SetPort(const QString& a_Port) { f_Port = a_Port; }
+    const QString& Port() const { return f_Port; }
+    void SetBaudRate(TBaudRate a_BaudRate) { f_BaudRate = a_BaudRate; }
+    TBaudRate BaudRate() const { return f_BaudRate; }
+    void SetParity(TParityBits a_Parity) { f_Parity = a_Parity; }
+    TParityBits Parity() const { return f_Parity; }
+    void SetFlowControl(TFlowControl a_FlowControl) { f_FlowControl = a_FlowControl; }
+    TFlowControl FlowControl() const { return f_FlowControl; }
+
+    bool Open();
+    bool Close();
+    bool Connected() const;
+    bool CTS();
+
+    // Queues the bytes and pushes out what the driver takes at once. False
+    // when the port is closed or the write is refused.
+    bool Write(const QByteArray& a_Bytes);
+    QByteArray Read(qint64 a_Count);
+    QString ErrorString() const { return f_Serial->errorString(); }
+
+signals:
+    // Bytes are waiting to be read (the count is what is available now).
+    void RxChar(qint64 a_Count);
+    void ConnectionChanged(bool a_Connected);
+    void ConnectionLost(const QString& a_Reason);
+
+private:
+    void OnErrorOccurred(QSerialPort::SerialPortError a_Error);
+    bool ApplyLineSettings();
+
+    QSerialPort* f_Serial;
+    QString f_Port = QStringLiteral("COM1");
+    TBaudRate f_BaudRate = br38400;
+    TParityBits f_Parity = prNone;
+    TFlowControl f_FlowControl = fcHardware;
+};

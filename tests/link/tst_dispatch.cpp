@@ -1,0 +1,372 @@
+// Frame extraction and answer dispatch of the device link, driven directly:
+// bytes are appended and ticks run by hand, so the order is deterministic.
+#include "CL_cls_HardwareStatus.h"
+#include "CL_cls_PjSettings.h"
+#include "dm_IF_ForHardware.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray Frame(const QByteArray& a_Content) {
+    return '\x1b' + a_Content + '\r';
+}
+
+// Every field of the status objects as text, so a test can check that an
+// answer changed exactly what it should and nothing else.
+QMap<QString, QString> Snapshot(const THardwareStatus& a_Status, const TCslBoxStatus& a_Csl) {
+    QMap<QString, QString> m;
+    m["RunMode"] = QString::number(a_Status.RunMode());
+    m["PowerStat"] = QString::number(a_Status.PowerStat());
+    m["Gpio"] = a_Status.GpioOutpoutStat().GetCmdStr();
+    m["Pjp0"] = QString::number(a_Status.PjPowerStatList()[0]);
+    m["Pjp1"] = QString::number(a_Status.PjPowerStatList()[1]);
+    for (int i = 0; i < 2; ++i) {
+        const THdmiOutputStat& hop = a_Status.HdmiOutputStatList()[i];
+        m[QStringLiteral("Hop%1").arg(i)] =
+            QStringLiteral("%1/%2").arg(int(hop.HdmiInputSourceNum)).arg(int(hop.Blackout));
+        const TPiPStat& pip = a_Status.PiPStatList()[i];
+        m[QStringLiteral("Pip%1").arg(i)] = QStringLiteral("%1/%2/%3/%4/%5/%6/%7")
+                                                .arg(int(pip.Mode))
+                                                .arg(int(pip.SubSource))
+                                                .arg(int(pip.Standard_View))
+                                                .arg(int(pip.Division_View))
+                                                .arg(pip.Size)
+                                                .arg(pip.PositionX)
+                                                .arg(pip.PositionY);
+    }
+    m["Aop"] = QString::number(a_Status.AudioOutputSelStat());
+    m["Vli"] = a_Status.Volume_InputSource().DisplayStr();
+    m["Vlm"] = a_Status.Volume_Mic().DisplayStr();
+    m["Battery"] = QString::number(a_Csl.BatteryLevel());
+    return m;
+}
+
+QMap<QString, QString> ReadTempSnapshot(const TPjSettings& a_Pj) {
+    QMap<QString, QString> m;
+    m["Type"] = QString::number(a_Pj.PjSettingType());
+    m["Id"] = QString::number(a_Pj.PjSettingId());
+    m["Name"] = a_Pj.PjSettingName();
+    m["Com"] = QStringLiteral("%1/%2/%3")
+                   .arg(int(a_Pj.ComPortSettings().Baudrate()))
+                   .arg(int(a_Pj.ComPortSettings().Parity()))
+                   .arg(int(a_Pj.ComPortSettings().FlowControl()));
+    m["Timing"] = QStringLiteral("%1/%2")
+                      .arg(a_Pj.CmdSettings().CmdResponseCheckInterval())
+                      .arg(a_Pj.CmdSettings().CmdReceiveTimeout());
+    m["PON"] = a_Pj.CmdList().PowerOn;
+    m["POF"] = a_Pj.CmdList().PowerOff;
+    m["PRQ"] = a_Pj.CmdList().PowerStatusRequest;
+    m["PNT0"] = a_Pj.CmdList().PowerStatusNotify_Standby;
+    m["PNT1"] = a_Pj.CmdList().PowerStatusNotify_Running;
+    return m;
+}
+
+// "Key=Value;Key=Value" -> expected changes.
+QMap<QString, QString> Changes(const QString& a_Text) {
+    QMap<QString, QString> m;
+    for (const QString& pair : a_Text.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        m[pair.left(eq)] = pair.mid(eq + 1);
+    }
+    return m;
+}
+
+}  // namespace
+
+class TestDispatch : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void extraction_data();
+    void extraction();
+    void timerRunsOnlyWithBytes();
+    void runAnswers_data();
+    void runAnswers();
+    void pjConfigAnswers_data();
+    void pjConfigAnswers();
+    void ackRules_data();
+    void ackRules();
+    void cmdStrForSend_data();
+    void cmdStrForSend();
+
+private:
+    Tmod_IF_ForHardware* f_Link = nullptr;
+    THardwareStatus* f_Status = nullptr;
+    TCslBoxStatus* f_Csl = nullptr;
+    TPjSettings_ReadTemp* f_ReadTemp = nullptr;
+    QStringList f_Log;
+    int f_Refreshes = 0;
+};
+
+void TestDispatch::init() {
+    f_Link = new Tmod_IF_ForHardware;
+    f_Status = new THardwareStatus;
+    f_Csl = new TCslBoxStatus;
+    f_ReadTemp = new TPjSettings_ReadTemp;
+    f_Log.clear();
+    f_Refreshes = 0;
+    f_Link->SetHardwareStatus(f_Status);
+    f_Link->SetCslBoxStatus(f_Csl);
+    f_Link->SetPjSettings_ReadTemp(f_ReadTemp);
+    f_Link->SetLogWriter([this](const QString& a_Line) { f_Log << a_Line; });
+    f_Link->SetRunningStatusRefresh([this] { ++f_Refreshes; });
+}
+
+void TestDispatch::cleanup() {
+    delete f_Link;
+    delete f_Status;
+    delete f_Csl;
+    delete f_ReadTemp;
+}
+
+void TestDispatch::extraction_data() {
+    QTest::addColumn<QList<QByteArray>>("chunks");  // arrivals, each followed by ticks
+    QTest::addColumn<QStringList>("perTick");       // frame handled per tick, "-" for none
+    QTest::addColumn<QString>("rest");              // buffer left at the end
+
+    const QByteArray pwr = Frame("@RUN =PWR 1");
+    QTest::newRow("garbage costs a tick") << QList<QByteArray>{"xy" + pwr}
+                                          << QStringList{"-", "@RUN =PWR 1", "-"} << "";
+    QTest::newRow("waits for CR")
+        << QList<QByteArray>{"\x1b@RUN =PWR 1", "\r"} << QStringList{"-", "@RUN =PWR 1"} << "";
+    QTest::newRow("frame split three ways")
+        << QList<QByteArray>{"\x1b@RUN", " =PW", "R 0\r"} << QStringList{"-", "-", "@RUN =PWR 0"}
+        << "";
+    QTest::newRow("no ESC discarded") << QList<QByteArray>{"@RUN =PWR 1\r"}
+                                      << QStringList{"-", "-"} << "";
+    // An empty frame is dropped alone; the frame after it survives.
+    QTest::newRow("empty frame") << QList<QByteArray>{"\x1b\r" + pwr}
+                                 << QStringList{"-", "@RUN =PWR 1", "-"} << "";
+    QTest::newRow("two frames one read, one per tick")
+        << QList<QByteArray>{pwr + Frame("@RUN =AOP 2")}
+        << QStringList{"@RUN =PWR 1", "@RUN =AOP 2", "-"} << "";
+    QTest::newRow("ESC inside a frame is content")
+        << QList<QByteArray>{"\x1b@RUN \x1b=PWR 1\r"} << QStringList{"@RUN \x1b=PWR 1"} << "";
+    QTest::newRow("unfinished frame stays")
+        << QList<QByteArray>{pwr + "\x1b@RUN =A"} << QStringList{"@RUN =PWR 1", "-"}
+        << "\x1b@RUN =A";
+    QTest::newRow("high bytes map to Latin-1")
+        << QList<QByteArray>{Frame("@RUN =XYZ \xff\x80")}
+        << QStringList{QString::fromLatin1("@RUN =XYZ \xff\x80")} << "";
+}
+
+void TestDispatch::extraction() {
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QStringList, perTick);
+    QFETCH(QString, rest);
+
+    QStringList handled;
+    int tick = 0;
+    auto runTick = [&] {
+        const qsizetype before = f_Log.size();
+        f_Link->tmrRxBuffCheckTimer();
+        handled << (f_Log.size() > before ? f_Log.last().mid(4) : QStringLiteral("-"));
+        ++tick;
+    };
+    // Arrivals each get one tick, then the remaining ticks run.
+    for (const QByteArray& chunk : chunks) {
+        f_Link->DoProcess_AppendRxBytes(chunk);
+        if (tick < perTick.size()) {
+            runTick();
+        }
+    }
+    while (tick < perTick.size()) {
+        runTick();
+    }
+    QCOMPARE(handled, perTick);
+    QCOMPARE(f_Link->RxBuff(), rest);
+    for (const QString& line : f_Log) {
+        QVERIFY(line.startsWith(QStringLiteral("->受 ")));
+    }
+}
+
+void TestDispatch::timerRunsOnlyWithBytes() {
+    QVERIFY(!f_Link->IsRxBuffCheckRunning());
+    f_Link->DoProcess_AppendRxBytes(Frame("@RUN =PWR 1") + Frame("@RUN =AOP 1") + "\x1b@RU");
+    QVERIFY(f_Link->IsRxBuffCheckRunning());
+    QTRY_COMPARE(f_Log.size(), 2);
+    QCOMPARE(f_Link->LatestReceivedCmd(), QStringLiteral("@RUN =AOP 1"));
+    QCOMPARE(f_Status->PowerStat(), psPowerOn);
+    // Only an unfinished frame is left: the timer rests until bytes come.
+    QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
+    f_Link->DoProcess_AppendRxBytes("N =MOD PJC\r");
+    QTRY_COMPARE(f_Status->RunMode(), rmPjConfig);
+    QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
+    QVERIFY(f_Link->RxBuff().isEmpty());
+}
+
+void TestDispatch::runAnswers_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<int>("refreshes");
+
+    const QString a = "KTR-PV71A";
+    QTest::newRow("MOD") << a << "@RUN =MOD PJC" << "RunMode=2" << 1;
+    QTest::newRow("MOD tag ignores case") << a << "@RUN =mod RUN" << "RunMode=1" << 1;
+    QTest::newRow("address ignores case") << a << "@run =PWR 1" << "PowerStat=1" << 1;
+    QTest::newRow("MOD value case-sensitive") << a << "@RUN =MOD run" << "RunMode=0" << 1;
+    QTest::newRow("MOD value cut to 3") << a << "@RUN =MOD PJCX" << "RunMode=2" << 1;
+    QTest::newRow("PWR") << a << "@RUN =PWR 0" << "PowerStat=0" << 1;
+    QTest::newRow("GPO") << a << "@RUN =GPO:0 10N0N1" << "Gpio=10NNNN" << 1;
+    QTest::newRow("PJP 71A") << a << "@RUN =PJP:0 10" << "Pjp0=1;Pjp1=0" << 1;
+    QTest::newRow("PJP 71A one digit") << a << "@RUN =PJP:0 2" << "Pjp0=2;Pjp1=3" << 1;
+    QTest::newRow("PJP 72B") << "KTR-PV72B" << "@RUN =PJP:0 10" << "Pjp0=1" << 1;
+    QTest::newRow("PJP 72C") << "KTR-PV72C" << "@RUN =PJP:0 01" << "Pjp0=0" << 1;
+    QTest::newRow("PJP VORX") << "VORX-7QQ" << "@RUN =PJP:0 10" << "" << 1;
+    QTest::newRow("PJP no model") << "" << "@RUN =PJP:0 10" << "" << 1;
+    QTest::newRow("PJP empty value") << a << "@RUN =PJP:0" << "" << 1;
+    QTest::newRow("HOP 1") << a << "@RUN =HOP:1 31" << "Hop0=3/1" << 1;
+    QTest::newRow("HOP 2") << a << "@RUN =HOP:2 20" << "Hop1=2/0" << 1;
+    QTest::newRow("HOP other channel") << a << "@RUN =HOP:3 11" << "" << 1;
+    QTest::newRow("HOP bad blackout") << a << "@RUN =HOP:1 4" << "Hop0=4/0" << 0;
+    QTest::newRow("PIP") << a << "@RUN =PIP:1 31" << "Pip0=0/3/1/0/25/1920/1080" << 1;
+    QTest::newRow("PDS keeps mode") << a << "@RUN =PDS:2 3012340567"
+                                    << "Pip1=0/0/0/0/30/1234/567" << 1;
+    QTest::newRow("SSC") << a << "@RUN =SSC:2 212" << "Pip1=1/2/0/2/25/1920/1080" << 1;
+    QTest::newRow("AOP") << a << "@RUN =AOP 2" << "Aop=2" << 1;
+    QTest::newRow("VLI") << a << "@RUN =VLI 0100200300400501"
+                         << "Vli=10,20,30,40,50（ミュート＝ON）" << 1;
+    QTest::newRow("VLI partial then error") << a << "@RUN =VLI 001002003004005"
+                                            << "Vli=1,2,3,4,5（ミュート＝OFF）" << 0;
+    QTest::newRow("VLM") << a << "@RUN =VLM 0991" << "Vlm=99（ミュート＝ON）" << 1;
+    QTest::newRow("unknown tag") << a << "@RUN =XYZ 1" << "" << 1;
+    QTest::newRow("request echo") << a << "@RUN ?PWR" << "" << 0;
+    QTest::newRow("no second field") << a << "@RUN" << "" << 0;
+    QTest::newRow("empty second field") << a << "@RUN  =PWR 1" << "" << 0;
+    QTest::newRow("other address") << a << "@XYZ =PWR 1" << "" << 0;
+    QTest::newRow("VLT") << a << "@CSL =VLT 0075" << "Battery=75" << 1;
+    QTest::newRow("VLT bad") << a << "@CSL =VLT 00X5" << "" << 0;
+    QTest::newRow("CSL other tag") << a << "@CSL =ABC 1" << "" << 1;
+}
+
+void TestDispatch::runAnswers() {
+    QFETCH(QString, model);
+    QFETCH(QString, frame);
+    QFETCH(QString, changes);
+    QFETCH(int, refreshes);
+
+    if (!model.isEmpty()) {
+        f_Link->SetEnvSetting(model);
+    }
+    QMap<QString, QString> expected = Snapshot(*f_Status, *f_Csl);
+    const QMap<QString, QString> delta = Changes(changes);
+    for (auto it = delta.begin(); it != delta.end(); ++it) {
+        QVERIFY2(expected.contains(it.key()), qPrintable(it.key()));
+        expected[it.key()] = it.value();
+    }
+    f_Link->DoProcess_ReceivedCmd(frame);
+    QCOMPARE(Snapshot(*f_Status, *f_Csl), expected);
+    QCOMPARE(f_Refreshes, refreshes);
+    QCOMPARE(f_Link->LatestReceivedCmd(), frame);
+    QCOMPARE(f_Log, QStringList{QStringLiteral("->受 ") + frame});
+}
+
+void TestDispatch::pjConfigAnswers_data() {
+    QTest::addColumn<int>("rsPort");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("changes");
+
+    const QString read1 = "Type=2;Name=<ポート1から読み込んだ設定>;";
+    QTest::newRow("COM") << 1 << "@PJC:1 =COM 012010101"
+                         << read1 + "Id=1;Com=10/0/0;Timing=1/1";
+    QTest::newRow("COM full") << 1 << "@PJC:1 =COM 030211005"
+                              << read1 + "Id=3;Com=7/2/0;Timing=10/5";
+    QTest::newRow("COM other port") << 2 << "@PJC:1 =COM 012010101" << "";
+    QTest::newRow("COM no setting") << 1 << "@PJC:1 =COM 00"
+                                    << read1 + "Id=0;Com=10/0/0;Timing=10/10";
+    QTest::newRow("COM id 9") << 1 << "@PJC:1 =COM 090011020" << read1 + "Id=9;Com=7/0/0;Timing=10/20";
+    // Decimal, as written: hex would turn 10 into 16 and 16 into 22.
+    QTest::newRow("COM id 10") << 1 << "@PJC:1 =COM 101000000" << read1 + "Id=10;Com=9/0/2;Timing=10/10";
+    QTest::newRow("COM id 16") << 2 << "@PJC:2 =COM 162201099"
+                               << "Type=2;Name=<ポート2から読み込んだ設定>;Id=16;Com=10/2/2;Timing=10/99";
+    QTest::newRow("COM bad digit") << 1 << "@PJC:1 =COM 01X010101" << "";
+    QTest::newRow("COM short") << 1 << "@PJC:1 =COM 0121" << "";
+    QTest::newRow("COM timing fallback") << 1 << "@PJC:1 =COM 05000AB" << read1 + "Id=5;Com=7/0/2;Timing=10/10";
+    QTest::newRow("PON") << 1 << "@PJC:1 =PON 06505752204F4E" << "Type=2;PON=50,57,52,20,4F,4E";
+    QTest::newRow("POF empty") << 1 << "@PJC:1 =POF 00" << "Type=2;POF=";
+    QTest::newRow("PRQ wildcard") << 1 << "@PJC:1 =PRQ 0350**4E" << "Type=2;PRQ=50,**,4E";
+    QTest::newRow("PNT standby") << 1 << "@PJC:1 =PNT:0 03123456" << "Type=2;PNT0=12,34,56";
+    QTest::newRow("PNT running") << 1 << "@PJC:1 =PNT:1 0130" << "Type=2;PNT1=30";
+    QTest::newRow("PNT other channel sets type") << 1 << "@PJC:1 =PNT:2 0130" << "Type=2";
+    QTest::newRow("PNT bad channel") << 1 << "@PJC:1 =PNT:x 0130" << "";
+    QTest::newRow("address case") << 1 << "@pjc:1 =PON 0130" << "";  // port reads as -1
+    QTest::newRow("request echo") << 1 << "@PJC:1 ?COM" << "";
+    QTest::newRow("no port number") << 0 << "@PJC =COM 012010101" << "";
+}
+
+void TestDispatch::pjConfigAnswers() {
+    QFETCH(int, rsPort);
+    QFETCH(QString, frame);
+    QFETCH(QString, changes);
+
+    f_ReadTemp->SetRsPortNum(rsPort);
+    QMap<QString, QString> expected = ReadTempSnapshot(f_ReadTemp->PjSettings());
+    const QMap<QString, QString> delta = Changes(changes);
+    for (auto it = delta.begin(); it != delta.end(); ++it) {
+        QVERIFY2(expected.contains(it.key()), qPrintable(it.key()));
+        expected[it.key()] = it.value();
+    }
+    f_Link->DoProcess_ReceivedCmd(frame);
+    QCOMPARE(ReadTempSnapshot(f_ReadTemp->PjSettings()), expected);
+    QCOMPARE(f_Refreshes, 0);  // no window follows a read-back answer
+}
+
+void TestDispatch::ackRules_data() {
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<bool>("acknowledged");
+
+    QTest::newRow("PNT 0") << QStringList{"@PJC:1 =PNT:0 03123456"} << "=PNT:%d" << true;
+    QTest::newRow("PNT 1") << QStringList{"@PJC:1 =PNT:1 00"} << "=PNT:%d" << true;
+    QTest::newRow("COM other port") << QStringList{"@PJC:2 =COM 00"} << "=COM" << true;
+    QTest::newRow("MOD any mode") << QStringList{"@RUN =MOD RUN"} << "=MOD" << true;
+    QTest::newRow("case-sensitive") << QStringList{"@RUN =mod PJC"} << "=MOD" << false;
+    QTest::newRow("single field") << QStringList{"=MOD"} << "=MOD" << false;
+    QTest::newRow("short op compared whole") << QStringList{"@RUN =MO"} << "=MOD" << false;
+    QTest::newRow("other answer") << QStringList{"@PJC:1 =PON 00"} << "=COM" << false;
+    QTest::newRow("ack then another frame")
+        << QStringList{"@RUN =MOD PJC", "@RUN =PWR 1"} << "=MOD" << true;
+}
+
+void TestDispatch::ackRules() {
+    QFETCH(QStringList, frames);
+    QFETCH(QString, ack);
+    QFETCH(bool, acknowledged);
+
+    f_Link->DoProcess_ReceivedCmd("@RUN =MOD PJC");  // before the flush: forgotten
+    f_Link->DoProcess_FlushRxBuff();
+    QVERIFY(f_Link->LatestReceivedCmd().isEmpty());
+    for (const QString& frame : frames) {
+        f_Link->DoProcess_ReceivedCmd(frame);
+    }
+    // The port is closed, so a missing acknowledgement fails after one poll
+    // instead of the full answer time-out.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(f_Link->WaitAck(ack), acknowledged);
+    QVERIFY(elapsed.elapsed() >= 100);
+    QVERIFY(elapsed.elapsed() < 1000);
+}
+
+void TestDispatch::cmdStrForSend_data() {
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("six bytes") << "50,57,52,20,4F,4E" << "06505752204F4E";
+    QTest::newRow("wildcard") << "50,**,4E" << "0350**4E";
+    QTest::newRow("empty") << "" << "00";
+    QTest::newRow("one byte") << "0D" << "010D";
+    QTest::newRow("empty items count") << "50,,4E," << "04504E";
+    QTest::newRow("32 items") << QStringList(32, "FF").join(u',') << "32" + QString(64, u'F');
+}
+
+void TestDispatch::cmdStrForSend() {
+    QFETCH(QString, cmd);
+    QFETCH(QString, field);
+    QCOMPARE(Tmod_IF_ForHardware::GetCmdStr_ForSend(cmd), field);
+}
+
+QTEST_GUILESS_MAIN(TestDispatch)
+#include "tst_dispatch.moc"
