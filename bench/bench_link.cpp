@@ -1,0 +1,274 @@
+// pjconfig-bench: timing of the device link against the simulator on a pty.
+// Prints figures only; nothing here passes or fails. --quick shortens every
+// section for a smoke run.
+
+#include "CL_cls_HardwareStatus.h"
+#include "CL_cls_PjSettings.h"
+#include "DeviceSimulator.h"
+#include "SimPtyEndpoint.h"
+#include "dm_IF_ForHardware.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString kModel = QStringLiteral("KTR-PV71A");
+
+struct TStats {
+    double Min = 0;
+    double Median = 0;
+    double Max = 0;
+};
+
+TStats Summarise(std::vector<double> a_Values) {
+    if (a_Values.empty()) {
+        return {};
+    }
+    std::sort(a_Values.begin(), a_Values.end());
+    const size_t n = a_Values.size();
+    const double median =
+        n % 2 != 0 ? a_Values[n / 2] : (a_Values[n / 2 - 1] + a_Values[n / 2]) / 2.0;
+    return {a_Values.front(), median, a_Values.back()};
+}
+
+double ElapsedMSec(const QElapsedTimer& a_Timer) {
+    return static_cast<double>(a_Timer.nsecsElapsed()) / 1e6;
+}
+
+// Runs the event loop for a_MSec, as an idle program would.
+void RunEventLoop(int a_MSec) {
+    QEventLoop loop;
+    QTimer::singleShot(a_MSec, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A failed run has no acknowledgement behind its time: flag it.
+QByteArray FailNote(int a_Failed, int a_Runs) {
+    return a_Failed == 0 ? QByteArray()
+                         : QString::asprintf("  [%d of %d FAILED]", a_Failed, a_Runs).toLatin1();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& a_Tv) {
+        return static_cast<double>(a_Tv.tv_sec) + static_cast<double>(a_Tv.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Counts log lines instead of printing them, so formatting costs stay in the
+// figures; can end an event loop once a number of lines came.
+struct TLogCounter {
+    qint64 Lines = 0;
+    qint64 QuitAt = -1;
+    QEventLoop* Loop = nullptr;
+
+    Tmod_IF_ForHardware::TLogWriter Writer() {
+        return [this](const QString&) {
+            if (++Lines == QuitAt && Loop != nullptr) {
+                Loop->quit();
+            }
+        };
+    }
+};
+
+QByteArray BurstFrames(int a_Count) {
+    static const char* const kFrames[] = {
+        "@RUN =PWR 1",
+        "@RUN =VLI 0100200300400501",
+        "@RUN =HOP:1 31",
+        "@RUN =AOP 2",
+        "@RUN =VLM 0300",
+        "@RUN =PJP:0 10",
+        "@RUN =MOD RUN",
+        "@RUN =HOP:2 20",
+        "@PJC:1 =PON 04504F4E0D",
+        "@RUN =GPO:0 101010",
+    };
+    QByteArray bytes;
+    for (int i = 0; i < a_Count; ++i) {
+        bytes += '\x1b';
+        bytes += kFrames[i % std::size(kFrames)];
+        bytes += '\r';
+    }
+    return bytes;
+}
+
+// A link that is never opened: the burst is fed straight into its buffer.
+struct TBurstLink {
+    THardwareStatus Status;
+    TPjSettings_ReadTemp ReadTemp;
+    TLogCounter Log;
+    Tmod_IF_ForHardware Link;
+
+    TBurstLink() {
+        ReadTemp.SetRsPortNum(1);
+        Link.SetEnvSetting(kModel);
+        Link.SetHardwareStatus(&Status);
+        Link.SetPjSettings_ReadTemp(&ReadTemp);
+        Link.SetLogWriter(Log.Writer());
+    }
+};
+
+void BenchRoundTrip(Tmod_IF_ForHardware& a_Link, int a_Runs) {
+    std::vector<double> times;
+    int failed = 0;
+    for (int i = 0; i < a_Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        failed += a_Link.SendCmd_ForPjConfig_RequestComSettings(1, true) ? 0 : 1;
+        times.push_back(ElapsedMSec(timer));
+    }
+    const TStats s = Summarise(times);
+    std::printf(
+        "[1] round trip, one acknowledged transaction (@PJC:1 ?COM), %d runs:\n"
+        "    min %.1f ms / median %.1f ms / max %.1f ms   (expected ~100 ms: one 100 ms poll "
+        "step)%s\n",
+        a_Runs, s.Min, s.Median, s.Max, FailNote(failed, a_Runs).constData());
+}
+
+void BenchDialogue(Tmod_IF_ForHardware& a_Link, int a_Runs) {
+    std::vector<double> times;
+    int failed = 0;
+    for (int i = 0; i < a_Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = a_Link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestComSettings(1, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestPowerOnCmd(1, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestPowerOffCmd(1, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(1, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(1, pjpsStandby, true);
+        ok = ok && a_Link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(1, pjpsRunning, true);
+        ok = ok && a_Link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, false);
+        times.push_back(ElapsedMSec(timer));
+        failed += ok ? 0 : 1;
+        // The unwaited mode-end answer would otherwise sit in the buffer and
+        // cost the next run a flush step.
+        RunEventLoop(50);
+    }
+    const double median = Summarise(times).Median;
+    constexpr double kFloorMSec = 7 * 100.0;
+    std::printf(
+        "[2] read dialogue (mode start, serial settings, 5 command requests: waited; mode end: "
+        "not waited), %d runs:\n"
+        "    median %.1f ms   floor 7 x 100 ms = %.0f ms   ratio %.3f   overhead %+.1f %%%s\n",
+        a_Runs, median, kFloorMSec, median / kFloorMSec, (median / kFloorMSec - 1.0) * 100.0,
+        FailNote(failed, a_Runs).constData());
+}
+
+void BenchBurstDirect(int a_Frames) {
+    TBurstLink b;
+    b.Link.DoProcess_AppendRxBytes(BurstFrames(a_Frames));
+    QElapsedTimer timer;
+    timer.start();
+    while (!b.Link.RxBuff().isEmpty()) {
+        b.Link.tmrRxBuffCheckTimer();
+    }
+    const double msec = ElapsedMSec(timer);
+    std::printf(
+        "[3a] burst handling, %d frames, ticks called directly: %.2f ms total, %.2f us/frame, "
+        "%.0f frames/s (%lld handled)\n",
+        a_Frames, msec, msec * 1000.0 / a_Frames, a_Frames / (msec / 1000.0),
+        static_cast<long long>(b.Log.Lines));
+}
+
+void BenchBurstTimer(int a_Frames) {
+    TBurstLink b;
+    QEventLoop loop;
+    b.Log.QuitAt = a_Frames;
+    b.Log.Loop = &loop;
+    // A guard, should the timer stall.
+    QTimer::singleShot(a_Frames * 20 + 1000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    b.Link.DoProcess_AppendRxBytes(BurstFrames(a_Frames));
+    loop.exec();
+    const double msec = ElapsedMSec(timer);
+    std::printf(
+        "[3b] burst left to the 1 ms timer, %d frames: %.1f ms wall, %.3f ms/frame, %.0f frames/s "
+        "(%lld handled; bound: one frame per 1 ms tick)\n",
+        a_Frames, msec, msec / a_Frames, b.Log.Lines / (msec / 1000.0),
+        static_cast<long long>(b.Log.Lines));
+}
+
+void BenchIdleCpu(int a_MSec) {
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    RunEventLoop(a_MSec);
+    const double wallSec = ElapsedMSec(timer) / 1000.0;
+    const double cpuSec = CpuSeconds() - cpuBefore;
+    std::printf(
+        "[4] idle CPU, port open on the pty for %.1f s: %.1f ms user+sys = %.3f %% of one core "
+        "(target < 0.5 %%; includes the simulator, which runs in this process)\n",
+        wallSec, cpuSec * 1000.0, cpuSec / wallSec * 100.0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const bool quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
+
+    TDeviceSimulator sim;
+    sim.SetModel(kModel);
+    // Realistic stored settings, so the answers have their usual length.
+    sim.SetStoredComField(1, QStringLiteral("013000505"));
+    sim.SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("04504F4E0D"));
+    sim.SetStoredCmdField(1, QStringLiteral("POF"), QStringLiteral("04504F460D"));
+    sim.SetStoredCmdField(1, QStringLiteral("PRQ"), QStringLiteral("0351563F"));
+    sim.SetStoredCmdField(1, QStringLiteral("PNT:0"), QStringLiteral("0230300D"));
+    sim.SetStoredCmdField(1, QStringLiteral("PNT:1"), QStringLiteral("0230310D"));
+    TSimPtyEndpoint pty(&sim);
+    if (!pty.Start()) {
+        std::fprintf(stderr, "pjconfig-bench: no pty: %s\n", qPrintable(pty.ErrorString()));
+        return 1;
+    }
+
+    THardwareStatus status;
+    TPjSettings_ReadTemp readTemp;
+    readTemp.SetRsPortNum(1);
+    TLogCounter log;
+    Tmod_IF_ForHardware link;
+    link.SetEnvSetting(kModel);
+    link.SetHardwareStatus(&status);
+    link.SetPjSettings_ReadTemp(&readTemp);
+    link.SetLogWriter(log.Writer());
+
+    TMyComPortSettings portSettings;
+    portSettings.SetBaudrate(br38400);
+    portSettings.SetParity(prNone);
+    portSettings.SetFlowControl(fcHardware);
+    if (!link.OpenComPort(pty.PortPath(), portSettings)) {
+        std::fprintf(stderr, "pjconfig-bench: cannot open %s\n", qPrintable(pty.PortPath()));
+        return 1;
+    }
+
+    std::printf(
+        "pjconfig-bench (%s run; simulator %s in this process on %s, 38400 bit/s, RTS/CTS)\n",
+        quick ? "quick" : "full", qPrintable(kModel), qPrintable(pty.PortPath()));
+    std::fflush(stdout);
+    BenchRoundTrip(link, quick ? 5 : 20);
+    std::fflush(stdout);
+    BenchDialogue(link, quick ? 2 : 5);
+    std::fflush(stdout);
+    BenchBurstDirect(10000);
+    BenchBurstTimer(quick ? 100 : 500);
+    std::fflush(stdout);
+    BenchIdleCpu(quick ? 2000 : 10000);
+
+    link.CloseComPort();
+    return 0;
+}
