@@ -8,6 +8,7 @@ function(pj_add_test name)
   endif()
   add_executable(${name} ${PJT_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${PJT_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${PJT_TIMEOUT}

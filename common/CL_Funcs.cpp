@@ -48,25 +48,34 @@ bool IsValidBaudRate(TBaudRate a_BaudRate) {
 
 int GetBaudRateCode(TBaudRate a_BaudRate) {
     switch (a_BaudRate) {
-        case br9600: return 0;
-        case br19200: return 1;
-        default: return 2;
+        case br9600:
+            return 0;
+        case br19200:
+            return 1;
+        default:
+            return 2;
     }
 }
 
 TBaudRate GetBaudRate_FromCode(int a_Code) {
     switch (a_Code) {
-        case 0: return br9600;
-        case 1: return br19200;
-        default: return br38400;
+        case 0:
+            return br9600;
+        case 1:
+            return br19200;
+        default:
+            return br38400;
     }
 }
 
 TBaudRate GetBaudRate_FromStr(const QString& a_Str) {
     switch (StrToIntDef(a_Str, 38400)) {
-        case 9600: return br9600;
-        case 19200: return br19200;
-        default: return br38400;
+        case 9600:
+            return br9600;
+        case 19200:
+            return br19200;
+        default:
+            return br38400;
     }
 }
 
@@ -79,18 +88,25 @@ QString GetBaudRateStr(TBaudRate a_BaudRate) {
 
 QString GetParityCaption(TParityBits a_Parity) {
     switch (a_Parity) {
-        case prNone: return QStringLiteral("なし");
-        case prOdd: return QStringLiteral("あり（奇数）");
-        case prEven: return QStringLiteral("あり（偶数）");
-        default: return QString();
+        case prNone:
+            return QStringLiteral("なし");
+        case prOdd:
+            return QStringLiteral("あり（奇数）");
+        case prEven:
+            return QStringLiteral("あり（偶数）");
+        default:
+            return QString();
     }
 }
 
 TParityBits GetParity_FromCode(int a_Code) {
     switch (a_Code) {
-        case 1: return prOdd;
-        case 2: return prEven;
-        default: return prNone;
+        case 1:
+            return prOdd;
+        case 2:
+            return prEven;
+        default:
+            return prNone;
     }
 }
 
@@ -104,9 +120,12 @@ TFlowControl GetFlowControl_FromCode(int a_Code) {
 
 QString GetFlowControlCaption(TFlowControl a_FlowControl) {
     switch (a_FlowControl) {
-        case fcHardware: return QStringLiteral("あり（RTS/CTS）");
-        case fcNone: return QStringLiteral("なし");
-        default: return QString();
+        case fcHardware:
+            return QStringLiteral("あり（RTS/CTS）");
+        case fcNone:
+            return QStringLiteral("なし");
+        default:
+            return QString();
     }
 }
 

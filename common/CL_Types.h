@@ -9,12 +9,12 @@
 // frame handler catches it: the frame's handling ends, what was stored
 // before the error stays.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     explicit EConvertError(const QString& a_Message)
         : std::runtime_error(a_Message.toStdString()), f_Message(a_Message) {}
     const QString& Message() const { return f_Message; }
 
-private:
+  private:
     QString f_Message;
 };
 

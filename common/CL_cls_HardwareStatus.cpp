@@ -17,10 +17,14 @@ TRunMode TRunModeHelper::GetValue_FromCmdStr(const QString& a_CmdStr) {
 
 QString TRunModeHelper::GetCaption(TRunMode a_Value) {
     switch (a_Value) {
-        case rmRunning: return QStringLiteral("通常動作中");
-        case rmPjConfig: return QStringLiteral("プロジェクター通信設定モード");
-        case rmConfig: return QStringLiteral("その他設定モード");
-        default: return QString();
+        case rmRunning:
+            return QStringLiteral("通常動作中");
+        case rmPjConfig:
+            return QStringLiteral("プロジェクター通信設定モード");
+        case rmConfig:
+            return QStringLiteral("その他設定モード");
+        default:
+            return QString();
     }
 }
 
@@ -36,9 +40,12 @@ TPowerStat TPowerStatHelper::GetValue_FromCmdStr(const QString& a_CmdStr) {
 
 QString TPowerStatHelper::GetCaption(TPowerStat a_Value) {
     switch (a_Value) {
-        case psStandby: return QStringLiteral("システム電源OFF");
-        case psPowerOn: return QStringLiteral("システム電源ON");
-        default: return QString();
+        case psStandby:
+            return QStringLiteral("システム電源OFF");
+        case psPowerOn:
+            return QStringLiteral("システム電源ON");
+        default:
+            return QString();
     }
 }
 
@@ -54,17 +61,23 @@ TGpioStat TGpioStatHelper::GetValue_FromCmdStr(const QString& a_CmdStr) {
 
 TGpioStat TGpioStatHelper::GetValue_FromCmdInt(int a_CmdInt) {
     switch (a_CmdInt) {
-        case 0: return gpioBreak;
-        case 1: return gpioMake;
-        default: return gpioUseDisable;
+        case 0:
+            return gpioBreak;
+        case 1:
+            return gpioMake;
+        default:
+            return gpioUseDisable;
     }
 }
 
 QString TGpioStatHelper::GetCaption(TGpioStat a_Value) {
     switch (a_Value) {
-        case gpioBreak: return QStringLiteral("0");
-        case gpioMake: return QStringLiteral("1");
-        default: return QStringLiteral("N");
+        case gpioBreak:
+            return QStringLiteral("0");
+        case gpioMake:
+            return QStringLiteral("1");
+        default:
+            return QStringLiteral("N");
     }
 }
 
@@ -83,10 +96,14 @@ TPjPowerStat TPjPowerStatHelper::GetValue_FromCmdStr(const QString& a_CmdStr) {
 
 QString TPjPowerStatHelper::GetCaption(TPjPowerStat a_Value) {
     switch (a_Value) {
-        case pjpsStandby: return QStringLiteral("電源OFF/スタンバイ");
-        case pjpsRunning: return QStringLiteral("通常動作中");
-        case pjpsNone: return QStringLiteral("その他");
-        default: return QStringLiteral("使用不可");
+        case pjpsStandby:
+            return QStringLiteral("電源OFF/スタンバイ");
+        case pjpsRunning:
+            return QStringLiteral("通常動作中");
+        case pjpsNone:
+            return QStringLiteral("その他");
+        default:
+            return QStringLiteral("使用不可");
     }
 }
 
@@ -123,11 +140,20 @@ void TGpioOutputStat::SetStat(int a_TargetNum, const QString& a_CmdStr) {
             MakeStat_Output_3 = value;
             MakeStat_Output_5 = value;
             break;
-        case 1: MakeStat_Output_1 = value; break;
-        case 2: MakeStat_Output_2 = value; break;
-        case 3: MakeStat_Output_3 = value; break;
-        case 5: MakeStat_Output_5 = value; break;
-        default: break;
+        case 1:
+            MakeStat_Output_1 = value;
+            break;
+        case 2:
+            MakeStat_Output_2 = value;
+            break;
+        case 3:
+            MakeStat_Output_3 = value;
+            break;
+        case 5:
+            MakeStat_Output_5 = value;
+            break;
+        default:
+            break;
     }
 }
 
@@ -186,8 +212,7 @@ void TPiPStat::GetValue_FromCmdStr(const QString& a_CmdType, const QString& a_Cm
         SubSource = static_cast<THdmiInputSourceNum>(StrToIntDef(CopyPos(a_CmdStr, 1, 1), 0));
         Division_View = static_cast<TDivisionSettings>(StrToIntDef(flag, 0));
         if (Division_View == 1) {
-            Division_View =
-                static_cast<TDivisionSettings>(StrToIntDef(CopyPos(a_CmdStr, 3, 1), 0));
+            Division_View = static_cast<TDivisionSettings>(StrToIntDef(CopyPos(a_CmdStr, 3, 1), 0));
         }
     }
 }
@@ -211,7 +236,8 @@ void TVolume_InputSource::GetValue_FromCmdStr(const QString& a_CmdStr) {
 
 namespace {
 QString MuteSuffix(bool a_Mute) {
-    return QStringLiteral("（ミュート＝%1）").arg(a_Mute ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    return QStringLiteral("（ミュート＝%1）")
+        .arg(a_Mute ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 }  // namespace
 

@@ -33,38 +33,38 @@ inline constexpr char16_t kCmdFmt_RunPDS[] = u"@RUN =PDS:%d %.2d%.4d%.4d";
 inline constexpr char16_t kCmdFmt_RunSSC[] = u"@RUN =SSC:%d %.d%.d%.d";
 
 class TRunModeHelper {
-public:
+  public:
     static TRunMode GetValue_FromCmdStr(const QString& a_CmdStr);
     static QString GetCaption(TRunMode a_Value);
 };
 
 class TPowerStatHelper {
-public:
+  public:
     static TPowerStat GetValue_FromCmdStr(const QString& a_CmdStr);
     static QString GetCaption(TPowerStat a_Value);
 };
 
 class TGpioStatHelper {
-public:
+  public:
     static TGpioStat GetValue_FromCmdStr(const QString& a_CmdStr);
     static TGpioStat GetValue_FromCmdInt(int a_CmdInt);
     static QString GetCaption(TGpioStat a_Value);
 };
 
 class TPjPowerStatHelper {
-public:
+  public:
     static TPjPowerStat GetValue_FromCmdStr(const QString& a_CmdStr);
     static QString GetCaption(TPjPowerStat a_Value);
 };
 
 class TAudioOutputSelStatHelper {
-public:
+  public:
     static TAudioOutputSelStat GetValue_FromCmdStr(const QString& a_CmdStr);
 };
 
 // Contact outputs 1, 2, 3 and 5; positions 4 and 6 are not usable.
 class TGpioOutputStat {
-public:
+  public:
     TGpioOutputStat() { Init(); }
     void Init();
     void GetValue_FromCmdStr(const QString& a_CmdStr);
@@ -83,7 +83,7 @@ public:
 using TPjPowerStatList = std::array<TPjPowerStat, 2>;
 
 class THdmiOutputStat {
-public:
+  public:
     THdmiOutputStat() { Init(); }
     void Init();
     // Raises EConvertError when the blackout digit is missing or not a digit
@@ -96,7 +96,7 @@ public:
 using THdmiOutputStatList = std::array<THdmiOutputStat, 2>;
 
 class TPiPStat {
-public:
+  public:
     TPiPStat() { Init(); }
     void Init();
     // a_CmdType is one of kCmdFmt_RunPiP/PDS/SSC and selects the layout of
@@ -114,7 +114,7 @@ public:
 using TPiPStatList = std::array<TPiPStat, 2>;
 
 class TVolume_InputSource {
-public:
+  public:
     TVolume_InputSource() { Init(); }
     void Init();
     // Raises EConvertError at the first malformed field; earlier fields stay.
@@ -130,7 +130,7 @@ public:
 };
 
 class TVolume_Mute {
-public:
+  public:
     TVolume_Mute() { Init(); }
     void Init();
     void GetValue_FromCmdStr(const QString& a_CmdStr);
@@ -141,7 +141,7 @@ public:
 };
 
 class THardwareStatus {
-public:
+  public:
     THardwareStatus() { Init(); }
     virtual ~THardwareStatus() = default;
     THardwareStatus(const THardwareStatus&) = delete;
@@ -178,7 +178,7 @@ public:
     const TVolume_Mute& Volume_Mic() const { return f_Volume_Mic; }
     void SetVolume_Mic(const TVolume_Mute& a_Value) { f_Volume_Mic = a_Value; }
 
-private:
+  private:
     TRunMode f_RunMode = rmNone;
     TPowerStat f_PowerStat = psNone;
     TGpioOutputStat f_GpioOutputStat;
@@ -193,13 +193,13 @@ private:
 // Status of the operator console box; only the battery level comes from the
 // device.
 class TCslBoxStatus {
-public:
+  public:
     int BatteryLevel() const { return f_BatteryLevel; }
     void SetBatteryLevel(int a_Value) { f_BatteryLevel = a_Value; }
     const TDswStat& DswStat() const { return f_DswStat; }
     void SetDswStat(const TDswStat& a_Value) { f_DswStat = a_Value; }
 
-private:
+  private:
     int f_BatteryLevel = 0;
     TDswStat f_DswStat;
 };

@@ -44,7 +44,8 @@ void TCmdList::Init() {
 
 TPjSettings::TPjSettings(const QString& a_PjSettingName, int a_PjSettingId,
                          TPjSettingType a_PjSettingType)
-    : f_PjSettingType(a_PjSettingType), f_PjSettingId(a_PjSettingId),
+    : f_PjSettingType(a_PjSettingType),
+      f_PjSettingId(a_PjSettingId),
       f_PjSettingName(a_PjSettingName) {}
 
 void TPjSettings::Clone(TPjSettings& a_Dest) const {
@@ -189,8 +190,8 @@ void TPjSettingsList::Load(const QString& a_IniFileFullPath) {
         }
         auto item = std::make_unique<TPjSettings>();
         item->SetPjSettingId(ini.ReadInteger(section, kKey_ID, 0));
-        item->SetPjSettingName(ini.ReadString(section, kKey_Name,
-                                              QStringLiteral("プロジェクター設定 %1").arg(n)));
+        item->SetPjSettingName(
+            ini.ReadString(section, kKey_Name, QStringLiteral("プロジェクター設定 %1").arg(n)));
         item->SetPjSettingType(PjSettingTypeFromInt(ini.ReadInteger(section, kKey_Type, pjtUser)));
         TMyComPortSettings& com = item->ComPortSettings();
         com.SetBaudrate(GetBaudRate_FromStr(ini.ReadString(section, kKey_Baudrate, "38400")));

@@ -10,7 +10,7 @@
 // Serial parameters of a projector port, and of the PC's own links.
 // Only 9600, 19200 and 38400 bit/s are accepted; any other rate stores 38400.
 class TMyComPortSettings {
-public:
+  public:
     TMyComPortSettings() { Init(); }
     void Init();
 
@@ -21,7 +21,7 @@ public:
     TFlowControl FlowControl() const { return f_FlowControl; }
     void SetFlowControl(TFlowControl a_Value) { f_FlowControl = a_Value; }
 
-private:
+  private:
     TBaudRate f_Baudrate = br38400;
     TParityBits f_Parity = prNone;
     TFlowControl f_FlowControl = fcNone;
@@ -36,7 +36,7 @@ enum TPjSettingType : int {
 
 // Command timing in seconds; 1 to 99 is stored, anything else stores 10.
 class TCmdSettings {
-public:
+  public:
     TCmdSettings() { Init(); }
     void Init();
 
@@ -45,7 +45,7 @@ public:
     int CmdReceiveTimeout() const { return f_CmdReceiveTimeout; }
     void SetCmdReceiveTimeout(int a_Value);
 
-private:
+  private:
     int f_CmdResponseCheckInterval = 10;
     int f_CmdReceiveTimeout = 10;
 };
@@ -53,7 +53,7 @@ private:
 // The five projector commands as command byte text ("50,57,52,20,4F,4E";
 // "**" is a wildcard byte; empty is no command).
 class TCmdList {
-public:
+  public:
     TCmdList() { Init(); }
     void Init();
 
@@ -67,7 +67,7 @@ public:
 // One projector communication setting. Its three parts live and die with it
 // and are only ever changed field by field, so references to them stay valid.
 class TPjSettings {
-public:
+  public:
     TPjSettings() = default;
     TPjSettings(const QString& a_PjSettingName, int a_PjSettingId, TPjSettingType a_PjSettingType);
     TPjSettings(const TPjSettings&) = delete;
@@ -93,7 +93,7 @@ public:
     TCmdList& CmdList() { return f_CmdList; }
     const TCmdList& CmdList() const { return f_CmdList; }
 
-private:
+  private:
     TPjSettingType f_PjSettingType = pjtUser;
     int f_PjSettingId = 0;
     QString f_PjSettingName;
@@ -104,13 +104,13 @@ private:
 
 // Collects the answers of one read from the device.
 class TPjSettings_ReadTemp {
-public:
+  public:
     int RsPortNum() const { return f_RsPortNum; }
     void SetRsPortNum(int a_Value) { f_RsPortNum = a_Value; }
     TPjSettings& PjSettings() { return f_PjSettings; }
     const TPjSettings& PjSettings() const { return f_PjSettings; }
 
-private:
+  private:
     int f_RsPortNum = 0;  // 0: no read in progress
     TPjSettings f_PjSettings;
 };
@@ -119,7 +119,7 @@ private:
 // sections "PJ_01", "PJ_02", ... numbered by position. Limits, unique names
 // and the protection of presets are the callers' business.
 class TPjSettingsList {
-public:
+  public:
     static constexpr int kMaxCount = 16;
 
     int MaxCount() const { return kMaxCount; }
@@ -150,6 +150,6 @@ public:
 
     static QString SectionName(int a_Position);  // 1 -> "PJ_01"
 
-private:
+  private:
     std::vector<std::unique_ptr<TPjSettings>> f_Items;
 };

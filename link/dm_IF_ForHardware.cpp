@@ -175,8 +175,7 @@ void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
     f_InRxBuffCheck = false;
     // An incomplete frame waits for the next received bytes, which restart
     // the timer; anything else in the buffer goes on ticking.
-    const bool incomplete =
-        !f_RxBuff.isEmpty() && f_RxBuff[0] == kEsc && f_RxBuff.indexOf(kCr) < 0;
+    const bool incomplete = !f_RxBuff.isEmpty() && f_RxBuff[0] == kEsc && f_RxBuff.indexOf(kCr) < 0;
     if (!f_RxBuff.isEmpty() && !incomplete) {
         tmrRxBuffCheck->start();
     }
@@ -204,8 +203,8 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
                 DoProcess_ReceivedCmd_Run(op, value);
             }
         } else if (address.startsWith(QLatin1String("@PJC"), Qt::CaseInsensitive)) {
-            const int rsPortNum =
-                StrToIntDef(QString(address).remove(QStringLiteral("@PJC:"), Qt::CaseSensitive), -1);
+            const int rsPortNum = StrToIntDef(
+                QString(address).remove(QStringLiteral("@PJC:"), Qt::CaseSensitive), -1);
             if (op.startsWith(u'=')) {
                 DoProcess_ReceivedCmd_PjConfig(rsPortNum, op, value);
             }
@@ -271,7 +270,8 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_Run(const QString& a_Op, const Q
             status->PiPStatList()[output].GetValue_FromCmdStr(kRef_RunSSC, a_Value.left(10));
         }
     } else if (Matches(kRef_RunAOP, tag)) {
-        status->SetAudioOutputSelStat(TAudioOutputSelStatHelper::GetValue_FromCmdStr(a_Value.left(1)));
+        status->SetAudioOutputSelStat(
+            TAudioOutputSelStatHelper::GetValue_FromCmdStr(a_Value.left(1)));
     } else if (Matches(kRef_RunVLI, tag)) {
         status->Volume_InputSource().GetValue_FromCmdStr(a_Value.left(16));
     } else if (Matches(kRef_RunVLM, tag)) {
@@ -530,11 +530,12 @@ bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPjPowerStat(int a_TargetIndex, bool 
 bool Tmod_IF_ForHardware::SendCmd_ForRun_SetHdmiOutputSelStat(int a_OutputPortNum,
                                                               int a_InputSourceNum,
                                                               bool a_Blackout) {
-    return SendCmd(QString::asprintf("@RUN >HOP:%d %d%d", a_OutputPortNum, a_InputSourceNum,
-                                     int(a_Blackout)));
+    return SendCmd(
+        QString::asprintf("@RUN >HOP:%d %d%d", a_OutputPortNum, a_InputSourceNum, int(a_Blackout)));
 }
 
-bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPiPStat(int a_OutputPortNum, const TPiPStat& a_PiPStat) {
+bool Tmod_IF_ForHardware::SendCmd_ForRun_SetPiPStat(int a_OutputPortNum,
+                                                    const TPiPStat& a_PiPStat) {
     if (a_PiPStat.Mode == pmDivision) {
         // Split flag and split position are one digit each, zeros included.
         const int split = a_PiPStat.Division_View != dsNone ? 1 : 0;

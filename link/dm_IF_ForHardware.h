@@ -26,7 +26,7 @@ class TEnvSettings;
 // while the event loop keeps running.
 class Tmod_IF_ForHardware : public QObject {
     Q_OBJECT
-public:
+  public:
     using TLogWriter = std::function<void(const QString&)>;
 
     explicit Tmod_IF_ForHardware(QObject* a_Parent = nullptr);
@@ -38,7 +38,9 @@ public:
     // then dropped).
     void SetHardwareStatus(THardwareStatus* a_Status) { f_HardwareStatus = a_Status; }
     void SetCslBoxStatus(TCslBoxStatus* a_Status) { f_CslBoxStatus = a_Status; }
-    void SetPjSettings_ReadTemp(TPjSettings_ReadTemp* a_ReadTemp) { f_PjSettings_ReadTemp = a_ReadTemp; }
+    void SetPjSettings_ReadTemp(TPjSettings_ReadTemp* a_ReadTemp) {
+        f_PjSettings_ReadTemp = a_ReadTemp;
+    }
     // Called after each "@RUN" and "@CSL" answer; the host refreshes the
     // console's status list if that window is showing.
     void SetRunningStatusRefresh(std::function<void()> a_Refresh) {
@@ -114,7 +116,7 @@ public:
     // without commas ("50,57" -> "025057").
     static QString GetCmdStr_ForSend(const QString& a_Cmd);
 
-private:
+  private:
     void ComPort1RxChar(qint64 a_Count);
     void DoProcess_ReceivedCmd_Run(const QString& a_Op, const QString& a_Value);
     void DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,

@@ -18,17 +18,28 @@ bool TComPort::ApplyLineSettings() {
     const int bitsPerSec = BaudRateToBitsPerSec(f_BaudRate);
     QSerialPort::Parity parity = QSerialPort::NoParity;
     switch (f_Parity) {
-        case prNone: parity = QSerialPort::NoParity; break;
-        case prOdd: parity = QSerialPort::OddParity; break;
-        case prEven: parity = QSerialPort::EvenParity; break;
-        case prMark: parity = QSerialPort::MarkParity; break;
-        case prSpace: parity = QSerialPort::SpaceParity; break;
+        case prNone:
+            parity = QSerialPort::NoParity;
+            break;
+        case prOdd:
+            parity = QSerialPort::OddParity;
+            break;
+        case prEven:
+            parity = QSerialPort::EvenParity;
+            break;
+        case prMark:
+            parity = QSerialPort::MarkParity;
+            break;
+        case prSpace:
+            parity = QSerialPort::SpaceParity;
+            break;
     }
     const QSerialPort::FlowControl flow =
         f_FlowControl == fcHardware ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl;
     return bitsPerSec > 0 && f_Serial->setBaudRate(bitsPerSec) &&
-           f_Serial->setDataBits(QSerialPort::Data8) && f_Serial->setStopBits(QSerialPort::OneStop) &&
-           f_Serial->setParity(parity) && f_Serial->setFlowControl(flow);
+           f_Serial->setDataBits(QSerialPort::Data8) &&
+           f_Serial->setStopBits(QSerialPort::OneStop) && f_Serial->setParity(parity) &&
+           f_Serial->setFlowControl(flow);
 }
 
 bool TComPort::Open() {

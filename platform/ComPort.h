@@ -19,7 +19,7 @@
 // error without end and burns a core.
 class TComPort : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TComPort(QObject* a_Parent = nullptr);
     ~TComPort() override;
 
@@ -43,13 +43,13 @@ public:
     QByteArray Read(qint64 a_Count);
     QString ErrorString() const { return f_Serial->errorString(); }
 
-signals:
+  signals:
     // Bytes are waiting to be read (the count is what is available now).
     void RxChar(qint64 a_Count);
     void ConnectionChanged(bool a_Connected);
     void ConnectionLost(const QString& a_Reason);
 
-private:
+  private:
     void OnErrorOccurred(QSerialPort::SerialPortError a_Error);
     bool ApplyLineSettings();
 

@@ -237,8 +237,7 @@ void TIniFileImage::WriteString(const QString& a_Section, const QString& a_Key,
     TSection* section = FindSection(a_Section);
     if (section == nullptr) {
         // Keep a blank line between the previous content and a new section.
-        std::vector<TLine>& previous =
-            f_Sections.empty() ? f_Preamble : f_Sections.back().Lines;
+        std::vector<TLine>& previous = f_Sections.empty() ? f_Preamble : f_Sections.back().Lines;
         const bool hasContent = !f_Sections.empty() || !f_Preamble.empty();
         if (hasContent && (previous.empty() || !previous.back().Raw.trimmed().isEmpty())) {
             previous.push_back(TLine{});

@@ -10,18 +10,18 @@
 
 // Raised when the settings file cannot be read or written.
 class EIniFileError : public std::runtime_error {
-public:
+  public:
     explicit EIniFileError(const QString& a_Message)
         : std::runtime_error(a_Message.toStdString()), f_Message(a_Message) {}
     const QString& Message() const { return f_Message; }
 
-private:
+  private:
     QString f_Message;
 };
 
 // The text encoding a settings file is read and written in.
 enum class TIniEncoding {
-    Utf8,        // no byte order mark
+    Utf8,  // no byte order mark
     Utf8Bom,
     Utf16LeBom,
     Utf16BeBom,
@@ -38,7 +38,7 @@ enum class TIniEncoding {
 // Lines are written with CR LF ends; the file keeps the encoding it was read
 // in (see TIniEncoding), and the save replaces the file atomically.
 class TIniFileImage {
-public:
+  public:
     TIniFileImage();
 
     // A missing file gives an empty image; a file that exists but cannot be
@@ -76,7 +76,7 @@ public:
     // previous file untouched.
     void SaveToFile(const QString& a_FileFullPath);
 
-private:
+  private:
     struct TLine {
         QString Raw;
         QString Key;  // empty for comments, blank and malformed lines
@@ -100,4 +100,5 @@ private:
 
 // Reads the file, lets a_Edit change the image, and writes the file back
 // once, only when its bytes would change. Raises EIniFileError.
-void UpdateIniFile(const QString& a_FileFullPath, const std::function<void(TIniFileImage&)>& a_Edit);
+void UpdateIniFile(const QString& a_FileFullPath,
+                   const std::function<void(TIniFileImage&)>& a_Edit);

@@ -35,8 +35,7 @@ const TPreset kPresets[] = {
     {3, u"RICOH", br9600, prNone, fcNone, 5, 2, "23,50,4F,4E,0D", "23,50,4F,46,0D",
      "23,53,50,53,0D", "3D,53,50,53,3A,30,0D", "3D,53,50,53,3A,35,0D"},
     {4, u"NEC", br38400, prNone, fcNone, 11, 2, "02,00,00,00,00,02", "02,01,00,00,00,03",
-     "00,85,00,00,01,01,87",
-     "20,85,01,40,10,00,00,00,00,00,0F,FF,FF,00,00,FF,FF,FF,FF,FF,FF,FD",
+     "00,85,00,00,01,01,87", "20,85,01,40,10,00,00,00,00,00,0F,FF,FF,00,00,FF,FF,FF,FF,FF,FF,FD",
      "20,85,01,40,10,00,00,01,00,00,04,FF,FF,00,00,00,00,00,00,00,00,F9"},
     {5, u"Panasonic", br9600, prNone, fcNone, 5, 2, "02,41,44,5A,5A,3B,50,4F,4E,03",
      "02,41,44,5A,5A,3B,50,4F,46,03", "02,41,44,5A,5A,3B,51,50,57,03", "02,30,30,30,03",
@@ -47,8 +46,8 @@ const TPreset kPresets[] = {
 
 void BuildPresetList(TPjSettingsList& a_List) {
     for (const TPreset& preset : kPresets) {
-        auto item = std::make_unique<TPjSettings>(QString::fromUtf16(preset.Name), preset.Id,
-                                                  pjtPreset);
+        auto item =
+            std::make_unique<TPjSettings>(QString::fromUtf16(preset.Name), preset.Id, pjtPreset);
         item->ComPortSettings().SetBaudrate(preset.Baudrate);
         item->ComPortSettings().SetParity(preset.Parity);
         item->ComPortSettings().SetFlowControl(preset.FlowControl);

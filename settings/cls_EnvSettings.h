@@ -13,7 +13,7 @@ inline const QString kModel_VORX_7QQ = QStringLiteral("VORX-7QQ");
 
 // Environment settings: the device model, section "System" key "Model".
 class TEnvSettings {
-public:
+  public:
     const QString& Model() const { return f_Model; }
     void SetModel(const QString& a_Value) { f_Model = a_Value; }  // not checked
 
@@ -22,6 +22,6 @@ public:
     void Load(const QString& a_IniFileFullPath);
     void Save(const QString& a_IniFileFullPath) const;  // raises EIniFileError
 
-private:
+  private:
     QString f_Model = kModel_KTR_PV71A;
 };

@@ -10,18 +10,18 @@ class TPjSettingsList;
 
 // The projector setting assigned to one of the device's RS-232C ports.
 class TRsPortSettings {
-public:
+  public:
     int PjSettingId() const { return f_PjSettingId; }
     void SetPjSettingId(int a_Value) { f_PjSettingId = a_Value; }
 
-private:
+  private:
     int f_PjSettingId = 0;  // 0: no setting assigned
 };
 
 // Entry 0 is "RS-232C-1", entry 1 "RS-232C-2"; section "RsPortSettings",
 // keys "RsPort_1" and "RsPort_2".
 class TRsPortSettingsList {
-public:
+  public:
     int Count() const { return static_cast<int>(f_Items.size()); }
     TRsPortSettings* Items(int a_Index) const { return f_Items.at(a_Index).get(); }
     TRsPortSettings* Add(std::unique_ptr<TRsPortSettings> a_Item);
@@ -44,6 +44,6 @@ public:
                             const QString& a_IniFileFullPath);
     bool CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList);
 
-private:
+  private:
     std::vector<std::unique_ptr<TRsPortSettings>> f_Items;
 };

@@ -8,7 +8,7 @@
 
 class TestClFuncs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cmdStrWithComma_data();
     void cmdStrWithComma();
     void codeMappings();
@@ -22,14 +22,22 @@ private slots:
 void TestClFuncs::cmdStrWithComma_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("pairs") << "505752204F4E" << "50,57,52,20,4F,4E";
-    QTest::newRow("wildcard") << "50**4E" << "50,**,4E";
-    QTest::newRow("odd tail dropped") << "505" << "50";
-    QTest::newRow("single char") << "5" << "5";
-    QTest::newRow("plus after pair") << "50+4E" << "50,+,4E";
-    QTest::newRow("plus completes item") << "5+0" << "5+";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("two chars") << "0D" << "0D";
+    QTest::newRow("pairs") << "505752204F4E"
+                           << "50,57,52,20,4F,4E";
+    QTest::newRow("wildcard") << "50**4E"
+                              << "50,**,4E";
+    QTest::newRow("odd tail dropped") << "505"
+                                      << "50";
+    QTest::newRow("single char") << "5"
+                                 << "5";
+    QTest::newRow("plus after pair") << "50+4E"
+                                     << "50,+,4E";
+    QTest::newRow("plus completes item") << "5+0"
+                                         << "5+";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("two chars") << "0D"
+                               << "0D";
 }
 
 void TestClFuncs::cmdStrWithComma() {

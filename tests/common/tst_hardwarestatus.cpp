@@ -5,7 +5,7 @@
 
 class TestHardwareStatus : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void dswStat();
     void codeHelpers();
     void gpioOutputStat();
@@ -49,7 +49,8 @@ void TestHardwareStatus::codeHelpers() {
     QCOMPARE(TRunModeHelper::GetValue_FromCmdStr(""), rmNone);
     QCOMPARE(TRunModeHelper::GetCaption(rmNone), QString());
     QCOMPARE(TRunModeHelper::GetCaption(rmRunning), QStringLiteral("通常動作中"));
-    QCOMPARE(TRunModeHelper::GetCaption(rmPjConfig), QStringLiteral("プロジェクター通信設定モード"));
+    QCOMPARE(TRunModeHelper::GetCaption(rmPjConfig),
+             QStringLiteral("プロジェクター通信設定モード"));
     QCOMPARE(TRunModeHelper::GetCaption(rmConfig), QStringLiteral("その他設定モード"));
 
     QCOMPARE(TPowerStatHelper::GetValue_FromCmdStr("0"), psStandby);
@@ -144,21 +145,21 @@ void TestHardwareStatus::pipStat_data() {
                                   << 2 << false << int(dsSubLeft) << start;
     QTest::newRow("PDS") << QString::fromUtf16(kCmdFmt_RunPDS) << "3012340567" << int(pmDivision)
                          << 1 << true << int(dsSubLeft) << QList<int>{30, 1234, 567};
-    QTest::newRow("PDS fallbacks") << QString::fromUtf16(kCmdFmt_RunPDS) << "2A19201080"
-                                   << int(pmDivision) << 1 << true << int(dsSubLeft)
-                                   << QList<int>{25, 1920, 1080};
+    QTest::newRow("PDS fallbacks")
+        << QString::fromUtf16(kCmdFmt_RunPDS) << "2A19201080" << int(pmDivision) << 1 << true
+        << int(dsSubLeft) << QList<int>{25, 1920, 1080};
     QTest::newRow("PDS short") << QString::fromUtf16(kCmdFmt_RunPDS) << "40" << int(pmDivision) << 1
                                << true << int(dsSubLeft) << QList<int>{40, 1920, 1080};
-    QTest::newRow("SSC split left") << QString::fromUtf16(kCmdFmt_RunSSC) << "212" << int(pmDivision)
-                                    << 2 << true << int(dsSubLeft) << start;
+    QTest::newRow("SSC split left") << QString::fromUtf16(kCmdFmt_RunSSC) << "212"
+                                    << int(pmDivision) << 2 << true << int(dsSubLeft) << start;
     QTest::newRow("SSC split right") << QString::fromUtf16(kCmdFmt_RunSSC) << "411"
                                      << int(pmDivision) << 4 << true << int(dsSubRight) << start;
     QTest::newRow("SSC standard") << QString::fromUtf16(kCmdFmt_RunSSC) << "2N0" << int(pmStandard)
                                   << 2 << true << int(dsNone) << start;
-    QTest::newRow("SSC split off") << QString::fromUtf16(kCmdFmt_RunSSC) << "302"
-                                   << int(pmDivision) << 3 << true << int(dsNone) << start;
-    QTest::newRow("other type") << "@RUN =HOP:%d %d%d" << "212" << int(pmDivision) << 1 << true
-                                << int(dsSubLeft) << start;
+    QTest::newRow("SSC split off") << QString::fromUtf16(kCmdFmt_RunSSC) << "302" << int(pmDivision)
+                                   << 3 << true << int(dsNone) << start;
+    QTest::newRow("other type") << "@RUN =HOP:%d %d%d"
+                                << "212" << int(pmDivision) << 1 << true << int(dsSubLeft) << start;
 }
 
 void TestHardwareStatus::pipStat() {

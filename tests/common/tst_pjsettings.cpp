@@ -5,18 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 namespace {
-
-QByteArray ReadAll(const QString& a_Path) {
-    QFile file(a_Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& a_Path, const QByteArray& a_Bytes) {
-    QFile file(a_Path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(a_Bytes);
-}
 
 std::unique_ptr<TPjSettings> MakeSetting(const QString& a_Name, int a_Id) {
     auto item = std::make_unique<TPjSettings>(a_Name, a_Id, pjtUser);
@@ -36,7 +27,7 @@ QStringList Names(const TPjSettingsList& a_List) {
 
 class TestPjSettings : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void timingSetters_data();
     void timingSetters();
     void defaultsAndReadTemp();

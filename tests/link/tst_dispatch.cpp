@@ -76,7 +76,7 @@ QMap<QString, QString> Changes(const QString& a_Text) {
 
 class TestDispatch : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void extraction_data();
@@ -91,7 +91,7 @@ private slots:
     void cmdStrForSend_data();
     void cmdStrForSend();
 
-private:
+  private:
     Tmod_IF_ForHardware* f_Link = nullptr;
     THardwareStatus* f_Status = nullptr;
     TCslBoxStatus* f_Csl = nullptr;
@@ -127,15 +127,14 @@ void TestDispatch::extraction_data() {
     QTest::addColumn<QString>("rest");              // buffer left at the end
 
     const QByteArray pwr = Frame("@RUN =PWR 1");
-    QTest::newRow("garbage costs a tick") << QList<QByteArray>{"xy" + pwr}
-                                          << QStringList{"-", "@RUN =PWR 1", "-"} << "";
-    QTest::newRow("waits for CR")
-        << QList<QByteArray>{"\x1b@RUN =PWR 1", "\r"} << QStringList{"-", "@RUN =PWR 1"} << "";
-    QTest::newRow("frame split three ways")
-        << QList<QByteArray>{"\x1b@RUN", " =PW", "R 0\r"} << QStringList{"-", "-", "@RUN =PWR 0"}
-        << "";
-    QTest::newRow("no ESC discarded") << QList<QByteArray>{"@RUN =PWR 1\r"}
-                                      << QStringList{"-", "-"} << "";
+    QTest::newRow("garbage costs a tick")
+        << QList<QByteArray>{"xy" + pwr} << QStringList{"-", "@RUN =PWR 1", "-"} << "";
+    QTest::newRow("waits for CR") << QList<QByteArray>{"\x1b@RUN =PWR 1", "\r"}
+                                  << QStringList{"-", "@RUN =PWR 1"} << "";
+    QTest::newRow("frame split three ways") << QList<QByteArray>{"\x1b@RUN", " =PW", "R 0\r"}
+                                            << QStringList{"-", "-", "@RUN =PWR 0"} << "";
+    QTest::newRow("no ESC discarded")
+        << QList<QByteArray>{"@RUN =PWR 1\r"} << QStringList{"-", "-"} << "";
     // An empty frame is dropped alone; the frame after it survives.
     QTest::newRow("empty frame") << QList<QByteArray>{"\x1b\r" + pwr}
                                  << QStringList{"-", "@RUN =PWR 1", "-"} << "";
@@ -144,9 +143,8 @@ void TestDispatch::extraction_data() {
         << QStringList{"@RUN =PWR 1", "@RUN =AOP 2", "-"} << "";
     QTest::newRow("ESC inside a frame is content")
         << QList<QByteArray>{"\x1b@RUN \x1b=PWR 1\r"} << QStringList{"@RUN \x1b=PWR 1"} << "";
-    QTest::newRow("unfinished frame stays")
-        << QList<QByteArray>{pwr + "\x1b@RUN =A"} << QStringList{"@RUN =PWR 1", "-"}
-        << "\x1b@RUN =A";
+    QTest::newRow("unfinished frame stays") << QList<QByteArray>{pwr + "\x1b@RUN =A"}
+                                            << QStringList{"@RUN =PWR 1", "-"} << "\x1b@RUN =A";
     QTest::newRow("high bytes map to Latin-1")
         << QList<QByteArray>{Frame("@RUN =XYZ \xff\x80")}
         << QStringList{QString::fromLatin1("@RUN =XYZ \xff\x80")} << "";
@@ -204,42 +202,76 @@ void TestDispatch::runAnswers_data() {
     QTest::addColumn<int>("refreshes");
 
     const QString a = "KTR-PV71A";
-    QTest::newRow("MOD") << a << "@RUN =MOD PJC" << "RunMode=2" << 1;
-    QTest::newRow("MOD tag ignores case") << a << "@RUN =mod RUN" << "RunMode=1" << 1;
-    QTest::newRow("address ignores case") << a << "@run =PWR 1" << "PowerStat=1" << 1;
-    QTest::newRow("MOD value case-sensitive") << a << "@RUN =MOD run" << "RunMode=0" << 1;
-    QTest::newRow("MOD value cut to 3") << a << "@RUN =MOD PJCX" << "RunMode=2" << 1;
-    QTest::newRow("PWR") << a << "@RUN =PWR 0" << "PowerStat=0" << 1;
-    QTest::newRow("GPO") << a << "@RUN =GPO:0 10N0N1" << "Gpio=10NNNN" << 1;
-    QTest::newRow("PJP 71A") << a << "@RUN =PJP:0 10" << "Pjp0=1;Pjp1=0" << 1;
-    QTest::newRow("PJP 71A one digit") << a << "@RUN =PJP:0 2" << "Pjp0=2;Pjp1=3" << 1;
-    QTest::newRow("PJP 72B") << "KTR-PV72B" << "@RUN =PJP:0 10" << "Pjp0=1" << 1;
-    QTest::newRow("PJP 72C") << "KTR-PV72C" << "@RUN =PJP:0 01" << "Pjp0=0" << 1;
-    QTest::newRow("PJP VORX") << "VORX-7QQ" << "@RUN =PJP:0 10" << "" << 1;
-    QTest::newRow("PJP no model") << "" << "@RUN =PJP:0 10" << "" << 1;
-    QTest::newRow("PJP empty value") << a << "@RUN =PJP:0" << "" << 1;
-    QTest::newRow("HOP 1") << a << "@RUN =HOP:1 31" << "Hop0=3/1" << 1;
-    QTest::newRow("HOP 2") << a << "@RUN =HOP:2 20" << "Hop1=2/0" << 1;
-    QTest::newRow("HOP other channel") << a << "@RUN =HOP:3 11" << "" << 1;
-    QTest::newRow("HOP bad blackout") << a << "@RUN =HOP:1 4" << "Hop0=4/0" << 0;
-    QTest::newRow("PIP") << a << "@RUN =PIP:1 31" << "Pip0=0/3/1/0/25/1920/1080" << 1;
+    QTest::newRow("MOD") << a << "@RUN =MOD PJC"
+                         << "RunMode=2" << 1;
+    QTest::newRow("MOD tag ignores case") << a << "@RUN =mod RUN"
+                                          << "RunMode=1" << 1;
+    QTest::newRow("address ignores case") << a << "@run =PWR 1"
+                                          << "PowerStat=1" << 1;
+    QTest::newRow("MOD value case-sensitive") << a << "@RUN =MOD run"
+                                              << "RunMode=0" << 1;
+    QTest::newRow("MOD value cut to 3") << a << "@RUN =MOD PJCX"
+                                        << "RunMode=2" << 1;
+    QTest::newRow("PWR") << a << "@RUN =PWR 0"
+                         << "PowerStat=0" << 1;
+    QTest::newRow("GPO") << a << "@RUN =GPO:0 10N0N1"
+                         << "Gpio=10NNNN" << 1;
+    QTest::newRow("PJP 71A") << a << "@RUN =PJP:0 10"
+                             << "Pjp0=1;Pjp1=0" << 1;
+    QTest::newRow("PJP 71A one digit") << a << "@RUN =PJP:0 2"
+                                       << "Pjp0=2;Pjp1=3" << 1;
+    QTest::newRow("PJP 72B") << "KTR-PV72B"
+                             << "@RUN =PJP:0 10"
+                             << "Pjp0=1" << 1;
+    QTest::newRow("PJP 72C") << "KTR-PV72C"
+                             << "@RUN =PJP:0 01"
+                             << "Pjp0=0" << 1;
+    QTest::newRow("PJP VORX") << "VORX-7QQ"
+                              << "@RUN =PJP:0 10"
+                              << "" << 1;
+    QTest::newRow("PJP no model") << ""
+                                  << "@RUN =PJP:0 10"
+                                  << "" << 1;
+    QTest::newRow("PJP empty value") << a << "@RUN =PJP:0"
+                                     << "" << 1;
+    QTest::newRow("HOP 1") << a << "@RUN =HOP:1 31"
+                           << "Hop0=3/1" << 1;
+    QTest::newRow("HOP 2") << a << "@RUN =HOP:2 20"
+                           << "Hop1=2/0" << 1;
+    QTest::newRow("HOP other channel") << a << "@RUN =HOP:3 11"
+                                       << "" << 1;
+    QTest::newRow("HOP bad blackout") << a << "@RUN =HOP:1 4"
+                                      << "Hop0=4/0" << 0;
+    QTest::newRow("PIP") << a << "@RUN =PIP:1 31"
+                         << "Pip0=0/3/1/0/25/1920/1080" << 1;
     QTest::newRow("PDS keeps mode") << a << "@RUN =PDS:2 3012340567"
                                     << "Pip1=0/0/0/0/30/1234/567" << 1;
-    QTest::newRow("SSC") << a << "@RUN =SSC:2 212" << "Pip1=1/2/0/2/25/1920/1080" << 1;
-    QTest::newRow("AOP") << a << "@RUN =AOP 2" << "Aop=2" << 1;
+    QTest::newRow("SSC") << a << "@RUN =SSC:2 212"
+                         << "Pip1=1/2/0/2/25/1920/1080" << 1;
+    QTest::newRow("AOP") << a << "@RUN =AOP 2"
+                         << "Aop=2" << 1;
     QTest::newRow("VLI") << a << "@RUN =VLI 0100200300400501"
                          << "Vli=10,20,30,40,50（ミュート＝ON）" << 1;
     QTest::newRow("VLI partial then error") << a << "@RUN =VLI 001002003004005"
                                             << "Vli=1,2,3,4,5（ミュート＝OFF）" << 0;
-    QTest::newRow("VLM") << a << "@RUN =VLM 0991" << "Vlm=99（ミュート＝ON）" << 1;
-    QTest::newRow("unknown tag") << a << "@RUN =XYZ 1" << "" << 1;
-    QTest::newRow("request echo") << a << "@RUN ?PWR" << "" << 0;
-    QTest::newRow("no second field") << a << "@RUN" << "" << 0;
-    QTest::newRow("empty second field") << a << "@RUN  =PWR 1" << "" << 0;
-    QTest::newRow("other address") << a << "@XYZ =PWR 1" << "" << 0;
-    QTest::newRow("VLT") << a << "@CSL =VLT 0075" << "Battery=75" << 1;
-    QTest::newRow("VLT bad") << a << "@CSL =VLT 00X5" << "" << 0;
-    QTest::newRow("CSL other tag") << a << "@CSL =ABC 1" << "" << 1;
+    QTest::newRow("VLM") << a << "@RUN =VLM 0991"
+                         << "Vlm=99（ミュート＝ON）" << 1;
+    QTest::newRow("unknown tag") << a << "@RUN =XYZ 1"
+                                 << "" << 1;
+    QTest::newRow("request echo") << a << "@RUN ?PWR"
+                                  << "" << 0;
+    QTest::newRow("no second field") << a << "@RUN"
+                                     << "" << 0;
+    QTest::newRow("empty second field") << a << "@RUN  =PWR 1"
+                                        << "" << 0;
+    QTest::newRow("other address") << a << "@XYZ =PWR 1"
+                                   << "" << 0;
+    QTest::newRow("VLT") << a << "@CSL =VLT 0075"
+                         << "Battery=75" << 1;
+    QTest::newRow("VLT bad") << a << "@CSL =VLT 00X5"
+                             << "" << 0;
+    QTest::newRow("CSL other tag") << a << "@CSL =ABC 1"
+                                   << "" << 1;
 }
 
 void TestDispatch::runAnswers() {
@@ -270,31 +302,47 @@ void TestDispatch::pjConfigAnswers_data() {
     QTest::addColumn<QString>("changes");
 
     const QString read1 = "Type=2;Name=<ポート1から読み込んだ設定>;";
-    QTest::newRow("COM") << 1 << "@PJC:1 =COM 012010101"
-                         << read1 + "Id=1;Com=10/0/0;Timing=1/1";
+    QTest::newRow("COM") << 1 << "@PJC:1 =COM 012010101" << read1 + "Id=1;Com=10/0/0;Timing=1/1";
     QTest::newRow("COM full") << 1 << "@PJC:1 =COM 030211005"
                               << read1 + "Id=3;Com=7/2/0;Timing=10/5";
-    QTest::newRow("COM other port") << 2 << "@PJC:1 =COM 012010101" << "";
-    QTest::newRow("COM no setting") << 1 << "@PJC:1 =COM 00"
-                                    << read1 + "Id=0;Com=10/0/0;Timing=10/10";
-    QTest::newRow("COM id 9") << 1 << "@PJC:1 =COM 090011020" << read1 + "Id=9;Com=7/0/0;Timing=10/20";
+    QTest::newRow("COM other port") << 2 << "@PJC:1 =COM 012010101"
+                                    << "";
+    QTest::newRow("COM no setting")
+        << 1 << "@PJC:1 =COM 00" << read1 + "Id=0;Com=10/0/0;Timing=10/10";
+    QTest::newRow("COM id 9") << 1 << "@PJC:1 =COM 090011020"
+                              << read1 + "Id=9;Com=7/0/0;Timing=10/20";
     // Decimal, as written: hex would turn 10 into 16 and 16 into 22.
-    QTest::newRow("COM id 10") << 1 << "@PJC:1 =COM 101000000" << read1 + "Id=10;Com=9/0/2;Timing=10/10";
-    QTest::newRow("COM id 16") << 2 << "@PJC:2 =COM 162201099"
-                               << "Type=2;Name=<ポート2から読み込んだ設定>;Id=16;Com=10/2/2;Timing=10/99";
-    QTest::newRow("COM bad digit") << 1 << "@PJC:1 =COM 01X010101" << "";
-    QTest::newRow("COM short") << 1 << "@PJC:1 =COM 0121" << "";
-    QTest::newRow("COM timing fallback") << 1 << "@PJC:1 =COM 05000AB" << read1 + "Id=5;Com=7/0/2;Timing=10/10";
-    QTest::newRow("PON") << 1 << "@PJC:1 =PON 06505752204F4E" << "Type=2;PON=50,57,52,20,4F,4E";
-    QTest::newRow("POF empty") << 1 << "@PJC:1 =POF 00" << "Type=2;POF=";
-    QTest::newRow("PRQ wildcard") << 1 << "@PJC:1 =PRQ 0350**4E" << "Type=2;PRQ=50,**,4E";
-    QTest::newRow("PNT standby") << 1 << "@PJC:1 =PNT:0 03123456" << "Type=2;PNT0=12,34,56";
-    QTest::newRow("PNT running") << 1 << "@PJC:1 =PNT:1 0130" << "Type=2;PNT1=30";
-    QTest::newRow("PNT other channel sets type") << 1 << "@PJC:1 =PNT:2 0130" << "Type=2";
-    QTest::newRow("PNT bad channel") << 1 << "@PJC:1 =PNT:x 0130" << "";
-    QTest::newRow("address case") << 1 << "@pjc:1 =PON 0130" << "";  // port reads as -1
-    QTest::newRow("request echo") << 1 << "@PJC:1 ?COM" << "";
-    QTest::newRow("no port number") << 0 << "@PJC =COM 012010101" << "";
+    QTest::newRow("COM id 10") << 1 << "@PJC:1 =COM 101000000"
+                               << read1 + "Id=10;Com=9/0/2;Timing=10/10";
+    QTest::newRow("COM id 16")
+        << 2 << "@PJC:2 =COM 162201099"
+        << "Type=2;Name=<ポート2から読み込んだ設定>;Id=16;Com=10/2/2;Timing=10/99";
+    QTest::newRow("COM bad digit") << 1 << "@PJC:1 =COM 01X010101"
+                                   << "";
+    QTest::newRow("COM short") << 1 << "@PJC:1 =COM 0121"
+                               << "";
+    QTest::newRow("COM timing fallback")
+        << 1 << "@PJC:1 =COM 05000AB" << read1 + "Id=5;Com=7/0/2;Timing=10/10";
+    QTest::newRow("PON") << 1 << "@PJC:1 =PON 06505752204F4E"
+                         << "Type=2;PON=50,57,52,20,4F,4E";
+    QTest::newRow("POF empty") << 1 << "@PJC:1 =POF 00"
+                               << "Type=2;POF=";
+    QTest::newRow("PRQ wildcard") << 1 << "@PJC:1 =PRQ 0350**4E"
+                                  << "Type=2;PRQ=50,**,4E";
+    QTest::newRow("PNT standby") << 1 << "@PJC:1 =PNT:0 03123456"
+                                 << "Type=2;PNT0=12,34,56";
+    QTest::newRow("PNT running") << 1 << "@PJC:1 =PNT:1 0130"
+                                 << "Type=2;PNT1=30";
+    QTest::newRow("PNT other channel sets type") << 1 << "@PJC:1 =PNT:2 0130"
+                                                 << "Type=2";
+    QTest::newRow("PNT bad channel") << 1 << "@PJC:1 =PNT:x 0130"
+                                     << "";
+    QTest::newRow("address case") << 1 << "@pjc:1 =PON 0130"
+                                  << "";  // port reads as -1
+    QTest::newRow("request echo") << 1 << "@PJC:1 ?COM"
+                                  << "";
+    QTest::newRow("no port number") << 0 << "@PJC =COM 012010101"
+                                    << "";
 }
 
 void TestDispatch::pjConfigAnswers() {
@@ -354,11 +402,16 @@ void TestDispatch::ackRules() {
 void TestDispatch::cmdStrForSend_data() {
     QTest::addColumn<QString>("cmd");
     QTest::addColumn<QString>("field");
-    QTest::newRow("six bytes") << "50,57,52,20,4F,4E" << "06505752204F4E";
-    QTest::newRow("wildcard") << "50,**,4E" << "0350**4E";
-    QTest::newRow("empty") << "" << "00";
-    QTest::newRow("one byte") << "0D" << "010D";
-    QTest::newRow("empty items count") << "50,,4E," << "04504E";
+    QTest::newRow("six bytes") << "50,57,52,20,4F,4E"
+                               << "06505752204F4E";
+    QTest::newRow("wildcard") << "50,**,4E"
+                              << "0350**4E";
+    QTest::newRow("empty") << ""
+                           << "00";
+    QTest::newRow("one byte") << "0D"
+                              << "010D";
+    QTest::newRow("empty items count") << "50,,4E,"
+                                       << "04504E";
     QTest::newRow("32 items") << QStringList(32, "FF").join(u',') << "32" + QString(64, u'F');
 }
 

@@ -55,32 +55,44 @@ const std::vector<TCommandCase>& CommandCases() {
         const auto com = Setting(3, br9600, prEven, fcHardware, 10, 5);
         using L = Tmod_IF_ForHardware;
         return std::vector<TCommandCase>{
-            {"run mode", [](L& l) { return l.SendCmd_ForRun_RequestRunMode(false); }, {"@RUN ?MOD"}},
+            {"run mode",
+             [](L& l) { return l.SendCmd_ForRun_RequestRunMode(false); },
+             {"@RUN ?MOD"}},
             {"power", [](L& l) { return l.SendCmd_ForRun_RequestSysPowerStat(); }, {"@RUN ?PWR"}},
             {"gpo", [](L& l) { return l.SendCmd_ForRun_RequestGpioOutputStat(); }, {"@RUN ?GPO:0"}},
             {"pjp", [](L& l) { return l.SendCmd_ForRun_RequestPjPowerStat(); }, {"@RUN ?PJP:0"}},
-            {"hop", [](L& l) { return l.SendCmd_ForRun_RequestHdmiOutputSelStat(2); },
+            {"hop",
+             [](L& l) { return l.SendCmd_ForRun_RequestHdmiOutputSelStat(2); },
              {"@RUN ?HOP:2"}},
-            {"pip request", [](L& l) { return l.SendCmd_ForRun_RequestPiPStat(1); },
+            {"pip request",
+             [](L& l) { return l.SendCmd_ForRun_RequestPiPStat(1); },
              {"@RUN ?PIP:1", "@RUN ?PDS:1", "@RUN ?SSC:1"}},
             {"aop", [](L& l) { return l.SendCmd_ForRun_RequestAudioOutputStat(); }, {"@RUN ?AOP"}},
             {"vli", [](L& l) { return l.SendCmd_ForRun_RequestInputVolume(); }, {"@RUN ?VLI"}},
             {"vlm", [](L& l) { return l.SendCmd_ForRun_RequestMicVolume(); }, {"@RUN ?VLM"}},
-            {"power on", [dsw](L& l) { return l.SendCmd_ForRun_SetSysPowerStat_On(dsw); },
+            {"power on",
+             [dsw](L& l) { return l.SendCmd_ForRun_SetSysPowerStat_On(dsw); },
              {"@RUN >PWR 110100000"}},
-            {"power off", [](L& l) { return l.SendCmd_ForRun_SetSysPowerStat_Off(); },
+            {"power off",
+             [](L& l) { return l.SendCmd_ForRun_SetSysPowerStat_Off(); },
              {"@RUN >PWR 0"}},
-            {"gpo short", [](L& l) { return l.SendCmd_ForRun_SetGpioOutputStat(0, 1, -1); },
+            {"gpo short",
+             [](L& l) { return l.SendCmd_ForRun_SetGpioOutputStat(0, 1, -1); },
              {"@RUN >GPO:0 1"}},
-            {"gpo one-shot", [](L& l) { return l.SendCmd_ForRun_SetGpioOutputStat(2, 2, 50); },
+            {"gpo one-shot",
+             [](L& l) { return l.SendCmd_ForRun_SetGpioOutputStat(2, 2, 50); },
              {"@RUN >GPO:2 2050"}},
-            {"pjp on", [](L& l) { return l.SendCmd_ForRun_SetPjPowerStat(1, true); },
+            {"pjp on",
+             [](L& l) { return l.SendCmd_ForRun_SetPjPowerStat(1, true); },
              {"@RUN >PJP:1 1"}},
-            {"pjp all off", [](L& l) { return l.SendCmd_ForRun_SetPjPowerStat(0, false); },
+            {"pjp all off",
+             [](L& l) { return l.SendCmd_ForRun_SetPjPowerStat(0, false); },
              {"@RUN >PJP:0 0"}},
-            {"hop set", [](L& l) { return l.SendCmd_ForRun_SetHdmiOutputSelStat(2, 3, false); },
+            {"hop set",
+             [](L& l) { return l.SendCmd_ForRun_SetHdmiOutputSelStat(2, 3, false); },
              {"@RUN >HOP:2 30"}},
-            {"hop blackout", [](L& l) { return l.SendCmd_ForRun_SetHdmiOutputSelStat(1, 0, true); },
+            {"hop blackout",
+             [](L& l) { return l.SendCmd_ForRun_SetHdmiOutputSelStat(1, 0, true); },
              {"@RUN >HOP:1 01"}},
             {"pip standard",
              [](L& l) {
@@ -90,7 +102,8 @@ const std::vector<TCommandCase>& CommandCases() {
              {"@RUN >PIP:1 21", "@RUN >PDS:1 2519201080"}},
             {"pip wide size",
              [](L& l) {
-                 return l.SendCmd_ForRun_SetPiPStat(2, PiP(pmStandard, 0, false, dsNone, 100, 0, 5));
+                 return l.SendCmd_ForRun_SetPiPStat(2,
+                                                    PiP(pmStandard, 0, false, dsNone, 100, 0, 5));
              },
              {"@RUN >PIP:2 00", "@RUN >PDS:2 10000000005"}},
             {"split none",
@@ -100,29 +113,40 @@ const std::vector<TCommandCase>& CommandCases() {
              {"@RUN >SSC:1 400"}},
             {"split left",
              [](L& l) {
-                 return l.SendCmd_ForRun_SetPiPStat(2, PiP(pmDivision, 3, false, dsSubLeft, 25, 1, 1));
+                 return l.SendCmd_ForRun_SetPiPStat(2,
+                                                    PiP(pmDivision, 3, false, dsSubLeft, 25, 1, 1));
              },
              {"@RUN >SSC:2 312"}},
-            {"aop set", [](L& l) { return l.SendCmd_ForRun_SetAudioOutputStat(2); }, {"@RUN >AOP 2"}},
-            {"vli set", [](L& l) { return l.SendCmd_ForRun_SetInputVolume(5, 10, 100, 0, 0, true); },
+            {"aop set",
+             [](L& l) { return l.SendCmd_ForRun_SetAudioOutputStat(2); },
+             {"@RUN >AOP 2"}},
+            {"vli set",
+             [](L& l) { return l.SendCmd_ForRun_SetInputVolume(5, 10, 100, 0, 0, true); },
              {"@RUN >VLI 0050101000000001"}},
-            {"vlm set", [](L& l) { return l.SendCmd_ForRun_SetMicVolume(7, false); },
+            {"vlm set",
+             [](L& l) { return l.SendCmd_ForRun_SetMicVolume(7, false); },
              {"@RUN >VLM 0070"}},
-            {"mode start", [](L& l) { return l.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, false); },
+            {"mode start",
+             [](L& l) { return l.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, false); },
              {"@RUN >PJC 0"}},
             {"mode quit update",
-             [](L& l) { return l.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithUpdate, false); },
+             [](L& l) {
+                 return l.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithUpdate, false);
+             },
              {"@RUN >PJC 1"}},
             {"mode quit",
              [](L& l) {
                  return l.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, false);
              },
              {"@RUN >PJC 2"}},
-            {"com request", [](L& l) { return l.SendCmd_ForPjConfig_RequestComSettings(1, false); },
+            {"com request",
+             [](L& l) { return l.SendCmd_ForPjConfig_RequestComSettings(1, false); },
              {"@PJC:1 ?COM"}},
-            {"pon request", [](L& l) { return l.SendCmd_ForPjConfig_RequestPowerOnCmd(2, false); },
+            {"pon request",
+             [](L& l) { return l.SendCmd_ForPjConfig_RequestPowerOnCmd(2, false); },
              {"@PJC:2 ?PON"}},
-            {"pof request", [](L& l) { return l.SendCmd_ForPjConfig_RequestPowerOffCmd(1, false); },
+            {"pof request",
+             [](L& l) { return l.SendCmd_ForPjConfig_RequestPowerOffCmd(1, false); },
              {"@PJC:1 ?POF"}},
             {"prq request",
              [](L& l) { return l.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(1, false); },
@@ -132,24 +156,32 @@ const std::vector<TCommandCase>& CommandCases() {
                  return l.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(2, pjpsRunning, false);
              },
              {"@PJC:2 ?PNT:1"}},
-            {"com set", [com](L& l) { return l.SendCmd_ForPjConfig_SetComSettings(1, com.get(), false); },
+            {"com set",
+             [com](L& l) { return l.SendCmd_ForPjConfig_SetComSettings(1, com.get(), false); },
              {"@PJC:1 >COM 030211005"}},
-            {"com none", [](L& l) { return l.SendCmd_ForPjConfig_SetComSettings(1, nullptr, false); },
+            {"com none",
+             [](L& l) { return l.SendCmd_ForPjConfig_SetComSettings(1, nullptr, false); },
              {"@PJC:1 >COM 00"}},
             {"pon set",
-             [](L& l) { return l.SendCmd_ForPjConfig_SetPowerOnCmd(1, "50,57,52,20,4F,4E", false); },
+             [](L& l) {
+                 return l.SendCmd_ForPjConfig_SetPowerOnCmd(1, "50,57,52,20,4F,4E", false);
+             },
              {"@PJC:1 >PON 06505752204F4E"}},
-            {"pof empty", [](L& l) { return l.SendCmd_ForPjConfig_SetPowerOffCmd(1, "", false); },
+            {"pof empty",
+             [](L& l) { return l.SendCmd_ForPjConfig_SetPowerOffCmd(1, "", false); },
              {"@PJC:1 >POF 00"}},
             {"prq wildcard",
-             [](L& l) { return l.SendCmd_ForPjConfig_SetPowerStatRequestCmd(2, "50,**,4E", false); },
+             [](L& l) {
+                 return l.SendCmd_ForPjConfig_SetPowerStatRequestCmd(2, "50,**,4E", false);
+             },
              {"@PJC:2 >PRQ 0350**4E"}},
             {"pnt set",
              [](L& l) {
                  return l.SendCmd_ForPjConfig_SetPowerStatNotifyCmd(1, pjpsStandby, "30", false);
              },
              {"@PJC:1 >PNT:0 0130"}},
-            {"battery", [](L& l) { return l.SendCmd_ForCslDebug_RequestBatteryLevel(); },
+            {"battery",
+             [](L& l) { return l.SendCmd_ForCslDebug_RequestBatteryLevel(); },
              {"@CSL ?VLT"}},
         };
     }();
@@ -168,7 +200,7 @@ QByteArray Wire(const QStringList& a_Frames) {
 
 class TestLinkDevice : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void cleanup();
     void commandBytes_data();
@@ -184,7 +216,7 @@ private slots:
     void unfinishedFrameDoesNotHoldTheFlush();
     void hangUpDuringWait();
 
-private:
+  private:
     bool Open();
 
     QTemporaryDir* f_Dir = nullptr;

@@ -6,18 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 namespace {
-
-QByteArray ReadAll(const QString& a_Path) {
-    QFile file(a_Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& a_Path, const QByteArray& a_Bytes) {
-    QFile file(a_Path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(a_Bytes);
-}
 
 QByteArray ToSjis(const QString& a_Text) {
     QStringEncoder encoder("windows-31j");
@@ -28,7 +19,7 @@ QByteArray ToSjis(const QString& a_Text) {
 
 class TestIniFile : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readsAndEditsInPlace();
     void lineEndsAndNames();
     void encodings_data();
@@ -95,7 +86,8 @@ void TestIniFile::encodings() {
 
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
-    const QString text = QStringLiteral("[PJ_01]\r\nName=日本語の名前①\r\n[System]\r\nModel=KTR-PV71A\r\n");
+    const QString text =
+        QStringLiteral("[PJ_01]\r\nName=日本語の名前①\r\n[System]\r\nModel=KTR-PV71A\r\n");
     QStringEncoder encoder(codec.toLatin1().constData());
     WriteAll(path, prefix + QByteArray(encoder.encode(text)));
 
@@ -106,7 +98,8 @@ void TestIniFile::encodings() {
     ini.WriteString("PJ_01", "Name", QStringLiteral("変更後"));
     ini.SaveToFile(path);
     QStringEncoder again(codec.toLatin1().constData());
-    const QString expected = QString(text).replace(QStringLiteral("日本語の名前①"), QStringLiteral("変更後"));
+    const QString expected =
+        QString(text).replace(QStringLiteral("日本語の名前①"), QStringLiteral("変更後"));
     QCOMPARE(ReadAll(path), prefix + QByteArray(again.encode(expected)));
 }
 
@@ -161,17 +154,12 @@ void TestIniFile::updateWritesOnlyOnChange() {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
     WriteAll(path, "[A]\r\nk=1\r\n");
-    const QDateTime old = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
-    }
+    AgeFile(path);
     UpdateIniFile(path, [](TIniFileImage& ini) {
         ini.ClearSection("A");
         ini.WriteString("A", "k", "1");  // rewritten with the same text
     });
-    QCOMPARE(QFileInfo(path).lastModified(), old);
+    QVERIFY(!WasWritten(path));
 
     UpdateIniFile(path, [](TIniFileImage& ini) { ini.WriteString("A", "k", "2"); });
     QCOMPARE(ReadAll(path), QByteArray("[A]\r\nk=2\r\n"));

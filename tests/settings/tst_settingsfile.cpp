@@ -9,36 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QByteArray ReadAll(const QString& a_Path) {
-    QFile file(a_Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& a_Path, const QByteArray& a_Bytes) {
-    QFile file(a_Path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(a_Bytes);
-}
-
-const QDateTime kOldTime(QDate(2001, 2, 3), QTime(4, 5, 6));
-
-void AgeFile(const QString& a_Path) {
-    QFile file(a_Path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(kOldTime, QFileDevice::FileModificationTime));
-}
-
-bool WasWritten(const QString& a_Path) {
-    return QFileInfo(a_Path).lastModified() != kOldTime;
-}
-
-}  // namespace
+#include "TestFiles.h"
 
 class TestSettingsFile : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void iniPathFromExe_data();
     void iniPathFromExe();
     void envModel_data();
@@ -53,9 +28,12 @@ private slots:
 void TestSettingsFile::iniPathFromExe_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("ini");
-    QTest::newRow("no extension") << "/opt/pj/pjconfig" << "/opt/pj/pjconfig.ini";
-    QTest::newRow("exe") << "/opt/pj/pjconfig.exe" << "/opt/pj/pjconfig.ini";
-    QTest::newRow("dotted name") << "/opt/pj/my.tool.exe" << "/opt/pj/my.tool.ini";
+    QTest::newRow("no extension") << "/opt/pj/pjconfig"
+                                  << "/opt/pj/pjconfig.ini";
+    QTest::newRow("exe") << "/opt/pj/pjconfig.exe"
+                         << "/opt/pj/pjconfig.ini";
+    QTest::newRow("dotted name") << "/opt/pj/my.tool.exe"
+                                 << "/opt/pj/my.tool.ini";
 }
 
 void TestSettingsFile::iniPathFromExe() {
