@@ -391,6 +391,9 @@ bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
         // gets its command.
         while (!f_ComPort1->CTS()) {
             WaitMSec(kCtsPollMSec);
+            if (!f_ComPort1->Connected()) {
+                return false;  // lost during the wait
+            }
             if (started.elapsed() > kCtsWaitLimitMSec) {
                 break;
             }
