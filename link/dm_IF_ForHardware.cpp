@@ -611,12 +611,11 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum,
     if (a_PjSettings == nullptr) {
         cmd = QString::asprintf("@PJC:%d >COM %s", a_RsPortNum, "00");
     } else {
-        const QByteArray id = QString::asprintf("%.2d", a_PjSettings->PjSettingId()).toLatin1();
         const TMyComPortSettings& com = a_PjSettings->ComPortSettings();
         const TCmdSettings& timing = a_PjSettings->CmdSettings();
-        cmd = QString::asprintf("@PJC:%d >COM %s%d%d%d%.2d%.2d", a_RsPortNum, id.constData(),
-                                GetBaudRateCode(com.Baudrate()), int(com.Parity()),
-                                GetFlowControlCode(com.FlowControl()),
+        cmd = QString::asprintf("@PJC:%d >COM %.2d%d%d%d%.2d%.2d", a_RsPortNum,
+                                a_PjSettings->PjSettingId(), GetBaudRateCode(com.Baudrate()),
+                                int(com.Parity()), GetFlowControlCode(com.FlowControl()),
                                 timing.CmdResponseCheckInterval(), timing.CmdReceiveTimeout());
     }
     return DoProcess_Transaction(cmd, kAck_COM, a_WaitAck);
