@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS] : builds the libFuzzer targets with clang into build-fuzz/
+# and runs each for SECONDS (default 60) on a copy of its seed corpus. Fails on
+# a crash, a sanitizer report or a failed check inside a target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+bash scripts/setup.sh --fuzz
+
+dir=build-fuzz
+echo "== configuring $dir (clang, libFuzzer, ASan, UBSan)"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DPJCONFIG_FUZZ=ON -DPJCONFIG_BUILD_TESTS=OFF
+targets=$(sed -n 's/^pj_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' fuzz/CMakeLists.txt)
+echo "== building: $targets"
+# shellcheck disable=SC2086
+cmake --build "$dir" --target $targets
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+for t in $targets; do
+  work="$dir/corpus-$t"
+  rm -rf "$work"
+  mkdir -p "$work"
+  cp fuzz/corpus/"$t"/* "$work"/
+  echo "== fuzzing $t for ${seconds}s"
+  "$dir/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+    -rss_limit_mb=2048 -artifact_prefix="$dir/$t-" "$work" 2>"$dir/$t.log" || {
+    tail -n 60 "$dir/$t.log"
+    echo "fuzz.sh: $t failed; the input is saved as $dir/$t-*" >&2
+    exit 1
+  }
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$t.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/$t.log")
+  echo "$t: ${runs:-?} inputs in ${seconds}s, ${rate:-?} inputs/s, no failure"
+done
