@@ -4,6 +4,7 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 void TMyComPortSettings::Init() {
     f_Baudrate = br38400;
@@ -80,6 +81,9 @@ TPjSettings* TPjSettingsList::Add(std::unique_ptr<TPjSettings> a_Item) {
 }
 
 void TPjSettingsList::Delete(int a_Index) {
+    if (a_Index < 0 || a_Index >= Count()) {
+        throw std::out_of_range("TPjSettingsList::Delete: no entry at this index");
+    }
     f_Items.erase(f_Items.begin() + a_Index);
 }
 
@@ -181,65 +185,73 @@ TPjSettingType PjSettingTypeFromInt(int a_Value) {
 }  // namespace
 
 void TPjSettingsList::Load(const QString& a_IniFileFullPath) {
-    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
+    ReadFromIni(TIniFileImage::FromFile(a_IniFileFullPath));
+}
+
+void TPjSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
     Clear();
     for (int n = 1;; ++n) {
         const QString section = SectionName(n);
-        if (!ini.SectionExists(section)) {
+        if (!a_Ini.SectionExists(section)) {
             break;
         }
         auto item = std::make_unique<TPjSettings>();
-        item->SetPjSettingId(ini.ReadInteger(section, kKey_ID, 0));
+        item->SetPjSettingId(a_Ini.ReadInteger(section, kKey_ID, 0));
         item->SetPjSettingName(
-            ini.ReadString(section, kKey_Name, QStringLiteral("プロジェクター設定 %1").arg(n)));
-        item->SetPjSettingType(PjSettingTypeFromInt(ini.ReadInteger(section, kKey_Type, pjtUser)));
+            a_Ini.ReadString(section, kKey_Name, QStringLiteral("プロジェクター設定 %1").arg(n)));
+        item->SetPjSettingType(
+            PjSettingTypeFromInt(a_Ini.ReadInteger(section, kKey_Type, pjtUser)));
         TMyComPortSettings& com = item->ComPortSettings();
-        com.SetBaudrate(GetBaudRate_FromStr(ini.ReadString(section, kKey_Baudrate, "38400")));
-        com.SetParity(GetParity_FromCode(ini.ReadInteger(section, kKey_Parity, 0)));
-        com.SetFlowControl(GetFlowControl_FromCode(ini.ReadInteger(section, kKey_FlowControl, 0)));
+        com.SetBaudrate(GetBaudRate_FromStr(a_Ini.ReadString(section, kKey_Baudrate, "38400")));
+        com.SetParity(GetParity_FromCode(a_Ini.ReadInteger(section, kKey_Parity, 0)));
+        com.SetFlowControl(
+            GetFlowControl_FromCode(a_Ini.ReadInteger(section, kKey_FlowControl, 0)));
         TCmdSettings& timing = item->CmdSettings();
-        timing.SetCmdResponseCheckInterval(ini.ReadInteger(section, kKey_Interval, 10));
-        timing.SetCmdReceiveTimeout(ini.ReadInteger(section, kKey_Timeout, 10));
+        timing.SetCmdResponseCheckInterval(a_Ini.ReadInteger(section, kKey_Interval, 10));
+        timing.SetCmdReceiveTimeout(a_Ini.ReadInteger(section, kKey_Timeout, 10));
         TCmdList& cmds = item->CmdList();
-        cmds.PowerOn = ini.ReadString(section, kKey_PowerOn, QString());
-        cmds.PowerOff = ini.ReadString(section, kKey_PowerOff, QString());
-        cmds.PowerStatusRequest = ini.ReadString(section, kKey_StatusRequest, QString());
-        cmds.PowerStatusNotify_Standby = ini.ReadString(section, kKey_NotifyStandby, QString());
-        cmds.PowerStatusNotify_Running = ini.ReadString(section, kKey_NotifyRunning, QString());
+        cmds.PowerOn = a_Ini.ReadString(section, kKey_PowerOn, QString());
+        cmds.PowerOff = a_Ini.ReadString(section, kKey_PowerOff, QString());
+        cmds.PowerStatusRequest = a_Ini.ReadString(section, kKey_StatusRequest, QString());
+        cmds.PowerStatusNotify_Standby = a_Ini.ReadString(section, kKey_NotifyStandby, QString());
+        cmds.PowerStatusNotify_Running = a_Ini.ReadString(section, kKey_NotifyRunning, QString());
         Add(std::move(item));
     }
 }
 
 void TPjSettingsList::Save(const QString& a_IniFileFullPath) const {
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& ini) {
-        // The old entries run from PJ_01 to the first gap. Sections that are
-        // written again are emptied in place; the rest of them are erased.
-        int oldCount = 0;
-        while (ini.SectionExists(SectionName(oldCount + 1))) {
-            ++oldCount;
-        }
-        for (int n = Count() + 1; n <= oldCount; ++n) {
-            ini.EraseSection(SectionName(n));
-        }
-        for (int p = 0; p < Count(); ++p) {
-            const TPjSettings& item = *f_Items[p];
-            const QString section = SectionName(p + 1);
-            ini.ClearSection(section);
-            ini.WriteInteger(section, kKey_ID, item.PjSettingId());
-            ini.WriteString(section, kKey_Name, item.PjSettingName());
-            ini.WriteInteger(section, kKey_Type, item.PjSettingType());
-            ini.WriteString(section, kKey_Baudrate,
-                            GetBaudRateStr(item.ComPortSettings().Baudrate()));
-            ini.WriteInteger(section, kKey_Parity, item.ComPortSettings().Parity());
-            ini.WriteInteger(section, kKey_FlowControl,
-                             GetFlowControlCode(item.ComPortSettings().FlowControl()));
-            ini.WriteInteger(section, kKey_Interval, item.CmdSettings().CmdResponseCheckInterval());
-            ini.WriteInteger(section, kKey_Timeout, item.CmdSettings().CmdReceiveTimeout());
-            ini.WriteString(section, kKey_PowerOn, item.CmdList().PowerOn);
-            ini.WriteString(section, kKey_PowerOff, item.CmdList().PowerOff);
-            ini.WriteString(section, kKey_StatusRequest, item.CmdList().PowerStatusRequest);
-            ini.WriteString(section, kKey_NotifyStandby, item.CmdList().PowerStatusNotify_Standby);
-            ini.WriteString(section, kKey_NotifyRunning, item.CmdList().PowerStatusNotify_Running);
-        }
-    });
+    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+}
+
+void TPjSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
+    // The old entries run from PJ_01 to the first gap. Sections that are
+    // written again keep their place and any key the program does not own
+    // (also a section beyond the gap that the list grows into); the rest of
+    // the old entries are erased.
+    int oldCount = 0;
+    while (a_Ini.SectionExists(SectionName(oldCount + 1))) {
+        ++oldCount;
+    }
+    for (int n = Count() + 1; n <= oldCount; ++n) {
+        a_Ini.EraseSection(SectionName(n));
+    }
+    for (int p = 0; p < Count(); ++p) {
+        const TPjSettings& item = *f_Items[p];
+        const QString section = SectionName(p + 1);
+        a_Ini.WriteInteger(section, kKey_ID, item.PjSettingId());
+        a_Ini.WriteString(section, kKey_Name, item.PjSettingName());
+        a_Ini.WriteInteger(section, kKey_Type, item.PjSettingType());
+        a_Ini.WriteString(section, kKey_Baudrate,
+                          GetBaudRateStr(item.ComPortSettings().Baudrate()));
+        a_Ini.WriteInteger(section, kKey_Parity, item.ComPortSettings().Parity());
+        a_Ini.WriteInteger(section, kKey_FlowControl,
+                           GetFlowControlCode(item.ComPortSettings().FlowControl()));
+        a_Ini.WriteInteger(section, kKey_Interval, item.CmdSettings().CmdResponseCheckInterval());
+        a_Ini.WriteInteger(section, kKey_Timeout, item.CmdSettings().CmdReceiveTimeout());
+        a_Ini.WriteString(section, kKey_PowerOn, item.CmdList().PowerOn);
+        a_Ini.WriteString(section, kKey_PowerOff, item.CmdList().PowerOff);
+        a_Ini.WriteString(section, kKey_StatusRequest, item.CmdList().PowerStatusRequest);
+        a_Ini.WriteString(section, kKey_NotifyStandby, item.CmdList().PowerStatusNotify_Standby);
+        a_Ini.WriteString(section, kKey_NotifyRunning, item.CmdList().PowerStatusNotify_Running);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TIniFileImage;
+
 #include <memory>
 #include <vector>
 
@@ -127,7 +129,7 @@ class TPjSettingsList {
     TPjSettings* Items(int a_Index) const { return f_Items.at(a_Index).get(); }
 
     TPjSettings* Add(std::unique_ptr<TPjSettings> a_Item);
-    void Delete(int a_Index);  // destroys the entry
+    void Delete(int a_Index);  // destroys the entry; std::out_of_range without one
     void Clear();
 
     int GetAvailablePjSettingId() const;  // smallest free id 1..16, 0 when all are taken
@@ -144,9 +146,13 @@ class TPjSettingsList {
 
     // Replace the contents from the file; a missing file gives an empty list.
     void Load(const QString& a_IniFileFullPath);
-    // Rewrites the "PJ_" sections from PJ_01 up to the first gap; all other
-    // sections stay. Raises EIniFileError; the list is never changed.
+    // Writes one "PJ_" section per entry and erases the old ones beyond the
+    // list up to the first gap; other sections, and keys the list does not
+    // own, stay. Raises EIniFileError; the list is never changed.
     void Save(const QString& a_IniFileFullPath) const;
+    // The same on an image already in memory.
+    void ReadFromIni(const TIniFileImage& a_Ini);
+    void WriteToIni(TIniFileImage& a_Ini) const;
 
     static QString SectionName(int a_Position);  // 1 -> "PJ_01"
 

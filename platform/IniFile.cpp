@@ -7,74 +7,95 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
 const char* const kShiftJisCodec = "windows-31j";
-
-TIniEncoding DefaultEncoding() {
-#ifdef Q_OS_WIN
-    return TIniEncoding::SystemAnsi;
-#else
-    return TIniEncoding::Utf8;
-#endif
-}
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+const QString kCrLf = QStringLiteral("\r\n");
 
 bool IsSameName(const QString& a_Left, const QString& a_Right) {
     return a_Left.compare(a_Right, Qt::CaseInsensitive) == 0;
 }
 
-QString DecodeBody(const QByteArray& a_Bytes, TIniEncoding& a_Encoding) {
-    if (a_Bytes.startsWith("\xEF\xBB\xBF")) {
-        a_Encoding = TIniEncoding::Utf8Bom;
-        return QString::fromUtf8(a_Bytes.mid(3));
-    }
-    if (a_Bytes.startsWith("\xFF\xFE")) {
-        a_Encoding = TIniEncoding::Utf16LeBom;
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return decoder.decode(a_Bytes.mid(2));
-    }
-    if (a_Bytes.startsWith("\xFE\xFF")) {
-        a_Encoding = TIniEncoding::Utf16BeBom;
-        QStringDecoder decoder(QStringConverter::Utf16BE);
-        return decoder.decode(a_Bytes.mid(2));
-    }
-#ifdef Q_OS_WIN
-    a_Encoding = TIniEncoding::SystemAnsi;
-    QStringDecoder system(QStringConverter::System);
-    return system.decode(a_Bytes);
-#else
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(a_Bytes);
-    if (!utf8.hasError()) {
-        a_Encoding = TIniEncoding::Utf8;
-        return text;
-    }
-    QStringDecoder sjis(kShiftJisCodec);
-    if (sjis.isValid()) {
-        a_Encoding = TIniEncoding::ShiftJis;
-        return sjis.decode(a_Bytes);
-    }
-    a_Encoding = TIniEncoding::Utf8;
-    return text;
-#endif
+// The profile reader ignores spaces and tabs around names and values; other
+// white space (a full-width space in a Japanese name) is part of the text.
+bool IsBlank(QChar a_Char) {
+    return a_Char == u' ' || a_Char == u'\t';
 }
 
-// Encodes a_Text in a_Encoding; false when a character cannot be represented.
-bool EncodeBody(const QString& a_Text, TIniEncoding a_Encoding, QByteArray& a_Bytes) {
+QString TrimBlanks(const QString& a_Text) {
+    qsizetype begin = 0;
+    qsizetype end = a_Text.size();
+    while (begin < end && IsBlank(a_Text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(a_Text[end - 1])) {
+        --end;
+    }
+    return a_Text.mid(begin, end - begin);
+}
+
+bool HasControlChar(const QString& a_Text) {
+    return std::any_of(a_Text.begin(), a_Text.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+bool IsUtf16(TIniEncoding a_Encoding) {
+    return a_Encoding == TIniEncoding::Utf16Le || a_Encoding == TIniEncoding::Utf16Be ||
+           a_Encoding == TIniEncoding::Utf16LeBom || a_Encoding == TIniEncoding::Utf16BeBom;
+}
+
+bool IsBigEndian(TIniEncoding a_Encoding) {
+    return a_Encoding == TIniEncoding::Utf16Be || a_Encoding == TIniEncoding::Utf16BeBom;
+}
+
+QStringDecoder MakeDecoder(TIniEncoding a_Encoding) {
+    constexpr auto stateless = QStringConverter::Flag::Stateless;
+    switch (a_Encoding) {
+        case TIniEncoding::Utf16Le:
+        case TIniEncoding::Utf16LeBom:
+            return QStringDecoder(QStringConverter::Utf16LE, stateless);
+        case TIniEncoding::Utf16Be:
+        case TIniEncoding::Utf16BeBom:
+            return QStringDecoder(QStringConverter::Utf16BE, stateless);
+        case TIniEncoding::ShiftJis:
+            return QStringDecoder(kShiftJisCodec, stateless);
+        case TIniEncoding::SystemAnsi:
+            return QStringDecoder(QStringConverter::System, stateless);
+        case TIniEncoding::Utf8:
+        case TIniEncoding::Utf8Bom:
+        case TIniEncoding::Mixed:
+            break;
+    }
+    return QStringDecoder(QStringConverter::Utf8, stateless);
+}
+
+// Encodes a_Text; false when the encoding cannot hold a character.
+bool EncodeText(const QString& a_Text, TIniEncoding a_Encoding, QByteArray& a_Bytes) {
     switch (a_Encoding) {
         case TIniEncoding::Utf8:
-            a_Bytes = a_Text.toUtf8();
-            return true;
         case TIniEncoding::Utf8Bom:
-            a_Bytes = QByteArray("\xEF\xBB\xBF") + a_Text.toUtf8();
-            return true;
+        case TIniEncoding::Mixed:
+        case TIniEncoding::Utf16Le:
+        case TIniEncoding::Utf16Be:
         case TIniEncoding::Utf16LeBom:
         case TIniEncoding::Utf16BeBom: {
-            const bool le = a_Encoding == TIniEncoding::Utf16LeBom;
-            QStringEncoder encoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-            a_Bytes = QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(a_Text));
-            return true;
+            QStringEncoder encoder(IsUtf16(a_Encoding)
+                                       ? (IsBigEndian(a_Encoding) ? QStringConverter::Utf16BE
+                                                                  : QStringConverter::Utf16LE)
+                                       : QStringConverter::Utf8,
+                                   QStringConverter::Flag::Stateless);
+            a_Bytes = encoder.encode(a_Text);
+            return !encoder.hasError();
         }
         case TIniEncoding::ShiftJis:
         case TIniEncoding::SystemAnsi: {
@@ -90,18 +111,131 @@ bool EncodeBody(const QString& a_Text, TIniEncoding a_Encoding, QByteArray& a_By
             if (encoder.hasError()) {
                 return false;
             }
-            QStringDecoder decoder = a_Encoding == TIniEncoding::ShiftJis
-                                         ? QStringDecoder(kShiftJisCodec)
-                                         : QStringDecoder(QStringConverter::System);
-            return decoder.decode(a_Bytes) == a_Text;
+            return MakeDecoder(a_Encoding).decode(a_Bytes) == a_Text;
         }
     }
     return false;
 }
 
+// Decodes a_Bytes; a_Exact tells whether the text gives back the same bytes.
+QString DecodeText(const QByteArray& a_Bytes, TIniEncoding a_Encoding, bool& a_Exact) {
+    if (a_Encoding == TIniEncoding::Mixed) {
+        for (TIniEncoding candidate : {TIniEncoding::Utf8, TIniEncoding::ShiftJis}) {
+            QString text = DecodeText(a_Bytes, candidate, a_Exact);
+            if (a_Exact) {
+                return text;
+            }
+        }
+        return DecodeText(a_Bytes, TIniEncoding::Utf8, a_Exact);
+    }
+    QStringDecoder decoder = MakeDecoder(a_Encoding);
+    QString text = decoder.decode(a_Bytes);
+    QByteArray again;
+    a_Exact = decoder.isValid() && !decoder.hasError() && EncodeText(text, a_Encoding, again) &&
+              again == a_Bytes;
+    return text;
+}
+
+bool IsExactIn(const QByteArray& a_Bytes, TIniEncoding a_Encoding) {
+    bool exact = false;
+    DecodeText(a_Bytes, a_Encoding, exact);
+    return exact;
+}
+
+// Without a mark: UTF-16 shows itself by the NUL bytes of its ASCII
+// characters (the high byte of "[", "=", digits). Read so, it must be whole
+// characters without control codes; anything else with NUL bytes is no
+// text file we can keep.
+TIniEncoding DetectUtf16(const QByteArray& a_Bytes) {
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < a_Bytes.size(); ++i) {
+        if (a_Bytes[i] == '\0') {
+            ++(i % 2 == 0 ? evenNuls : oddNuls);
+        }
+    }
+    const TIniEncoding encoding =
+        oddNuls > evenNuls ? TIniEncoding::Utf16Le : TIniEncoding::Utf16Be;
+    QStringDecoder decoder = MakeDecoder(encoding);
+    const QString text = decoder.decode(a_Bytes);
+    const bool controlChars = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n';
+    });
+    if (a_Bytes.size() % 2 != 0 || decoder.hasError() || !QStringView(text).isValidUtf16() ||
+        controlChars) {
+        throw EIniFileError(
+            QStringLiteral("設定ファイルがテキストではありません（NUL バイトを含んでいます）"));
+    }
+    return encoding;
+}
+
+TIniEncoding DetectEncoding(const QByteArray& a_Bytes, QByteArray& a_Bom) {
+    for (const auto& [bom, encoding] : {std::pair{kUtf8Bom, TIniEncoding::Utf8Bom},
+                                        std::pair{kUtf16LeBom, TIniEncoding::Utf16LeBom},
+                                        std::pair{kUtf16BeBom, TIniEncoding::Utf16BeBom}}) {
+        if (a_Bytes.startsWith(bom)) {
+            a_Bom = bom;
+            return encoding;
+        }
+    }
+    a_Bom.clear();
+    if (a_Bytes.contains('\0')) {
+        return DetectUtf16(a_Bytes);
+    }
+#ifdef Q_OS_WIN
+    return TIniEncoding::SystemAnsi;
+#else
+    if (IsExactIn(a_Bytes, TIniEncoding::Utf8)) {
+        return TIniEncoding::Utf8;
+    }
+    if (IsExactIn(a_Bytes, TIniEncoding::ShiftJis)) {
+        return TIniEncoding::ShiftJis;
+    }
+    return TIniEncoding::Mixed;
+#endif
+}
+
+// Only lines without sections or keys of their own go here; the caller
+// checks every name it writes.
+void CheckName(const QString& a_Name, const QString& a_What, const QString& a_Forbidden) {
+    if (a_Name.isEmpty() || HasControlChar(a_Name) || TrimBlanks(a_Name) != a_Name ||
+        std::any_of(a_Forbidden.begin(), a_Forbidden.end(),
+                    [&](QChar c) { return a_Name.contains(c); })) {
+        throw EIniFileError(QStringLiteral("設定ファイルに書けない%1です: %2").arg(a_What, a_Name));
+    }
+}
+
+void SyncFile(QFileDevice& a_File) {
+    // Short writes surface in flush() at the latest; a full disk on some file
+    // systems only in fsync().
+    bool ok = a_File.flush();
+#ifdef Q_OS_UNIX
+    ok = ok && ::fsync(a_File.handle()) == 0;
+#endif
+    if (!ok) {
+        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
+                                .arg(a_File.fileName(), a_File.errorString()));
+    }
+}
+
+void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path) {
+    if (a_File.write(a_Bytes) != a_Bytes.size()) {
+        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
+                                .arg(a_Path, a_File.errorString()));
+    }
+    SyncFile(a_File);
+}
+
 }  // namespace
 
-TIniFileImage::TIniFileImage() : f_Encoding(DefaultEncoding()) {}
+TIniFileImage::TIniFileImage()
+#ifdef Q_OS_WIN
+    : f_Encoding(TIniEncoding::SystemAnsi)
+#else
+    : f_Encoding(TIniEncoding::Utf8)
+#endif
+{
+}
 
 TIniFileImage TIniFileImage::FromFile(const QString& a_FileFullPath) {
     QFileInfo info(a_FileFullPath);
@@ -121,46 +255,85 @@ TIniFileImage TIniFileImage::FromFile(const QString& a_FileFullPath) {
     return FromBytes(bytes);
 }
 
+TIniFileImage::TLine TIniFileImage::ParseLine(const QString& a_Text) {
+    TLine line;
+    line.Text = a_Text;
+    const QString trimmed = TrimBlanks(a_Text);
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.indexOf(u']');
+        if (close > 0) {
+            line.IsHeader = true;
+            line.Section = TrimBlanks(trimmed.mid(1, close - 1));
+        }
+        return line;
+    }
+    if (trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+        return line;
+    }
+    const qsizetype eq = trimmed.indexOf(u'=');
+    if (eq > 0) {
+        line.Key = TrimBlanks(trimmed.left(eq));
+        line.Value = TrimBlanks(trimmed.mid(eq + 1));
+    }
+    return line;
+}
+
 TIniFileImage TIniFileImage::FromBytes(const QByteArray& a_Bytes) {
     TIniFileImage image;
-    const QString text = DecodeBody(a_Bytes, image.f_Encoding);
+    image.f_Encoding = DetectEncoding(a_Bytes, image.f_Bom);
+    const bool utf16 = IsUtf16(image.f_Encoding);
+    const bool bigEndian = IsBigEndian(image.f_Encoding);
+    const qsizetype unit = utf16 ? 2 : 1;
+    const qsizetype begin = image.f_Bom.size();
+    const qsizetype wholeUnitsEnd = begin + (a_Bytes.size() - begin) / unit * unit;
 
-    // Split on CR LF, LF or a lone CR; a final line end does not make an
-    // extra empty line.
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-            start = i + 1;
+    auto unitAt = [&](qsizetype a_Pos) -> char16_t {
+        if (!utf16) {
+            return static_cast<unsigned char>(a_Bytes[a_Pos]);
         }
-    }
-    if (start < text.size()) {
-        lines.append(text.mid(start));
-    }
+        const auto first = static_cast<unsigned char>(a_Bytes[a_Pos]);
+        const auto second = static_cast<unsigned char>(a_Bytes[a_Pos + 1]);
+        return bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+    };
+    auto addLine = [&](qsizetype a_Start, qsizetype a_ContentEnd, qsizetype a_LineEnd,
+                       const QString& a_End) {
+        bool exact = false;
+        TLine line = ParseLine(
+            DecodeText(a_Bytes.mid(a_Start, a_ContentEnd - a_Start), image.f_Encoding, exact));
+        line.Raw = a_Bytes.mid(a_Start, a_LineEnd - a_Start);
+        line.End = a_End;
+        line.Exact = exact;
+        if (line.IsHeader) {
+            image.f_Sections.push_back(TSection{line.Section, {}});
+            image.f_Sections.back().Lines.push_back(std::move(line));
+        } else if (image.f_Sections.empty()) {
+            image.f_Preamble.push_back(std::move(line));
+        } else {
+            image.f_Sections.back().Lines.push_back(std::move(line));
+        }
+    };
 
-    for (const QString& raw : lines) {
-        const QString trimmed = raw.trimmed();
-        if (trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            image.f_Sections.push_back(
-                TSection{trimmed.mid(1, trimmed.size() - 2).trimmed(), raw, {}});
+    // CR LF, LF and a lone CR each end a line; a final line end does not
+    // start an extra empty line. Bytes after the last line end (an odd byte
+    // of a UTF-16 file among them) form the last line.
+    qsizetype start = begin;
+    for (qsizetype pos = begin; pos < wholeUnitsEnd; pos += unit) {
+        const char16_t c = unitAt(pos);
+        if (c != u'\r' && c != u'\n') {
             continue;
         }
-        TLine line{raw, {}, {}};
-        const qsizetype eq = raw.indexOf(u'=');
-        const bool comment = trimmed.startsWith(u';') || trimmed.startsWith(u'#');
-        if (eq > 0 && !comment) {
-            line.Key = raw.left(eq).trimmed();
-            line.Value = raw.mid(eq + 1);
+        qsizetype lineEnd = pos + unit;
+        QString end = QChar(c);
+        if (c == u'\r' && lineEnd < wholeUnitsEnd && unitAt(lineEnd) == u'\n') {
+            lineEnd += unit;
+            end = kCrLf;
         }
-        if (image.f_Sections.empty()) {
-            image.f_Preamble.push_back(line);
-        } else {
-            image.f_Sections.back().Lines.push_back(line);
-        }
+        addLine(start, pos, lineEnd, end);
+        start = lineEnd;
+        pos = lineEnd - unit;
+    }
+    if (start < a_Bytes.size()) {
+        addLine(start, a_Bytes.size(), a_Bytes.size(), QString());
     }
     return image;
 }
@@ -229,39 +402,56 @@ QString TIniFileImage::ReadString(const QString& a_Section, const QString& a_Key
 
 int TIniFileImage::ReadInteger(const QString& a_Section, const QString& a_Key,
                                int a_Default) const {
-    return StrToIntDef(ReadString(a_Section, a_Key, QString()).trimmed(), a_Default);
+    return StrToIntDef(ReadString(a_Section, a_Key, QString()), a_Default);
 }
 
 void TIniFileImage::WriteString(const QString& a_Section, const QString& a_Key,
                                 const QString& a_Value) {
+    CheckName(a_Section, QStringLiteral("セクション名"), QStringLiteral("[]"));
+    CheckName(a_Key, QStringLiteral("キー名"), QStringLiteral("=[;#"));
     TSection* section = FindSection(a_Section);
+    if (section != nullptr) {
+        const TLine* existing = FindKey(*section, a_Key);
+        if (existing != nullptr && existing->Value == a_Value) {
+            return;  // the line keeps its bytes
+        }
+    }
+    // A line break would start a forged section or key; blanks at either end
+    // would be lost on reading.
+    if (HasControlChar(a_Value) || TrimBlanks(a_Value) != a_Value) {
+        throw EIniFileError(
+            QStringLiteral("設定ファイルに書けない値です（制御文字または前後の空白）: %1=%2")
+                .arg(a_Key, a_Value));
+    }
+
+    TLine line = ParseLine(a_Key + u'=' + a_Value);
+    line.End = kCrLf;
+    f_Modified = true;
     if (section == nullptr) {
         // Keep a blank line between the previous content and a new section.
         std::vector<TLine>& previous = f_Sections.empty() ? f_Preamble : f_Sections.back().Lines;
-        const bool hasContent = !f_Sections.empty() || !f_Preamble.empty();
-        if (hasContent && (previous.empty() || !previous.back().Raw.trimmed().isEmpty())) {
-            previous.push_back(TLine{});
+        if (!previous.empty() && !TrimBlanks(previous.back().Text).isEmpty()) {
+            TLine blank;
+            blank.End = kCrLf;
+            previous.push_back(blank);
         }
-        f_Sections.push_back(TSection{a_Section, QLatin1Char('[') + a_Section + u']', {}});
-        section = &f_Sections.back();
+        TLine header = ParseLine(QLatin1Char('[') + a_Section + u']');
+        header.End = kCrLf;
+        f_Sections.push_back(TSection{a_Section, {header, line}});
+        return;
     }
-    const QString raw = a_Key + u'=' + a_Value;
-    for (TLine& line : section->Lines) {
-        if (!line.Key.isEmpty() && IsSameName(line.Key, a_Key)) {
-            if (line.Value != a_Value) {
-                line = TLine{raw, a_Key, a_Value};
-                f_Modified = true;
-            }
+    for (TLine& old : section->Lines) {
+        if (!old.Key.isEmpty() && IsSameName(old.Key, a_Key)) {
+            old = line;
             return;
         }
     }
     // New keys go after the section's last key, before trailing blank lines.
     auto insertAt = section->Lines.end();
-    while (insertAt != section->Lines.begin() && (insertAt - 1)->Raw.trimmed().isEmpty()) {
+    while (insertAt - 1 != section->Lines.begin() && TrimBlanks((insertAt - 1)->Text).isEmpty()) {
         --insertAt;
     }
-    section->Lines.insert(insertAt, TLine{raw, a_Key, a_Value});
-    f_Modified = true;
+    section->Lines.insert(insertAt, line);
 }
 
 void TIniFileImage::WriteInteger(const QString& a_Section, const QString& a_Key, int a_Value) {
@@ -277,42 +467,81 @@ void TIniFileImage::EraseSection(const QString& a_Section) {
     }
 }
 
-void TIniFileImage::ClearSection(const QString& a_Section) {
-    TSection* section = FindSection(a_Section);
-    if (section == nullptr) {
-        return;
+std::vector<const TIniFileImage::TLine*> TIniFileImage::AllLines() const {
+    std::vector<const TLine*> lines;
+    for (const TLine& line : f_Preamble) {
+        lines.push_back(&line);
     }
-    auto firstTrailingBlank = section->Lines.end();
-    while (firstTrailingBlank != section->Lines.begin() &&
-           (firstTrailingBlank - 1)->Raw.trimmed().isEmpty()) {
-        --firstTrailingBlank;
+    for (const TSection& section : f_Sections) {
+        for (const TLine& line : section.Lines) {
+            lines.push_back(&line);
+        }
     }
-    if (firstTrailingBlank != section->Lines.begin()) {
-        section->Lines.erase(section->Lines.begin(), firstTrailingBlank);
-        f_Modified = true;
+    return lines;
+}
+
+// a_KeepRaw: lines the program did not write keep their bytes (the file
+// stays in its encoding); otherwise every line is encoded from its text.
+bool TIniFileImage::Encode(TIniEncoding a_Encoding, bool a_KeepRaw, QByteArray& a_Bytes) const {
+    if (a_KeepRaw) {
+        a_Bytes = f_Bom;
+    } else if (a_Encoding == TIniEncoding::Utf8Bom) {
+        a_Bytes = kUtf8Bom;
+    } else {
+        return false;  // only a conversion to UTF-8 with a mark is ever made
+    }
+    QByteArray lineEnd;
+    EncodeText(kCrLf, a_Encoding, lineEnd);
+    const std::vector<const TLine*> lines = AllLines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TLine& line = *lines[i];
+        const bool last = i + 1 == lines.size();
+        if (a_KeepRaw && !line.Raw.isEmpty()) {
+            a_Bytes += line.Raw;
+        } else {
+            if (!line.Exact) {
+                return false;  // its bytes are not text we could encode anew
+            }
+            QByteArray bytes;
+            if (!EncodeText(line.Text + line.End, a_Encoding, bytes)) {
+                return false;
+            }
+            a_Bytes += bytes;
+        }
+        if (line.End.isEmpty() && !last) {
+            a_Bytes += lineEnd;  // a last line without an end gets one when lines follow
+        }
+    }
+    return true;
+}
+
+bool TIniFileImage::ReadsBackAs(const QByteArray& a_Bytes) const {
+    try {
+        const TIniFileImage reread = FromBytes(a_Bytes);
+        const std::vector<const TLine*> mine = AllLines();
+        const std::vector<const TLine*> theirs = reread.AllLines();
+        return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                          [](const TLine* a, const TLine* b) { return a->Text == b->Text; });
+    } catch (const EIniFileError&) {
+        return false;
     }
 }
 
 QByteArray TIniFileImage::ToBytes(TIniEncoding* a_UsedEncoding) const {
-    QString text;
-    auto appendLines = [&text](const std::vector<TLine>& a_Lines) {
-        for (const TLine& line : a_Lines) {
-            text += line.Raw;
-            text += QLatin1String("\r\n");
-        }
-    };
-    appendLines(f_Preamble);
-    for (const TSection& section : f_Sections) {
-        text += section.HeaderRaw;
-        text += QLatin1String("\r\n");
-        appendLines(section.Lines);
-    }
-
     QByteArray bytes;
     TIniEncoding used = f_Encoding;
-    if (!EncodeBody(text, used, bytes)) {
+    // Without a change the bytes are those read. After one, the new bytes
+    // must read back as the same text: a Shift_JIS file whose remaining
+    // lines happen to be valid UTF-8 would otherwise read back as UTF-8.
+    bool ok = Encode(used, true, bytes) && (!f_Modified || ReadsBackAs(bytes));
+    if (!ok) {
         used = TIniEncoding::Utf8Bom;
-        EncodeBody(text, used, bytes);
+        ok = Encode(used, false, bytes) && ReadsBackAs(bytes);
+    }
+    if (!ok) {
+        throw EIniFileError(QStringLiteral(
+            "設定ファイルの文字コードでは保存できない文字があり、ファイルには文字として読めない"
+            "バイトがあるため、文字コードを変えて保存することもできません"));
     }
     if (a_UsedEncoding != nullptr) {
         *a_UsedEncoding = used;
@@ -321,15 +550,45 @@ QByteArray TIniFileImage::ToBytes(TIniEncoding* a_UsedEncoding) const {
 }
 
 void TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
-    TIniEncoding used = f_Encoding;
-    const QByteArray bytes = ToBytes(&used);
+    const QByteArray bytes = ToBytes();
     QSaveFile file(a_FileFullPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
                                 .arg(a_FileFullPath, file.errorString()));
     }
-    f_Encoding = used;
-    f_Modified = false;
+    WriteAllChecked(file, bytes, a_FileFullPath);
+    if (!file.commit()) {
+        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
+                                .arg(a_FileFullPath, file.errorString()));
+    }
+    // From now on the image is what the file holds.
+    *this = FromBytes(bytes);
+}
+
+bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
+    const QByteArray bytes = ToBytes();
+    if (QFileInfo::exists(a_FileFullPath)) {
+        return false;
+    }
+    const QFileInfo target(a_FileFullPath);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        throw EIniFileError(QStringLiteral("設定ファイルを作成できません: %1 (%2)")
+                                .arg(a_FileFullPath, file.errorString()));
+    }
+    WriteAllChecked(file, bytes, a_FileFullPath);
+    // The rename never replaces a file that exists: a file that appeared
+    // since the check above wins and is left as it is.
+    if (!file.rename(a_FileFullPath)) {
+        if (QFileInfo::exists(a_FileFullPath)) {
+            return false;
+        }
+        throw EIniFileError(QStringLiteral("設定ファイルを作成できません: %1 (%2)")
+                                .arg(a_FileFullPath, file.errorString()));
+    }
+    file.setAutoRemove(false);
+    return true;
 }
 
 void UpdateIniFile(const QString& a_FileFullPath,

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-// Raised when the settings file cannot be read or written.
+// Raised when the settings file cannot be read or written, or when a value
+// cannot be stored in it faithfully.
 class EIniFileError : public std::runtime_error {
   public:
     explicit EIniFileError(const QString& a_Message)
@@ -27,22 +28,34 @@ enum class TIniEncoding {
     Utf16BeBom,
     ShiftJis,    // CP932, no mark: a file brought from a Japanese Windows machine
     SystemAnsi,  // the system code page (Windows only)
+    Utf16Le,     // no mark, recognised by its NUL bytes
+    Utf16Be,
+    // No mark, and the file as a whole is neither UTF-8 nor CP932 (two
+    // editors wrote into it, or a stray byte). Each line is read as UTF-8 if
+    // it is valid UTF-8, else as CP932 if it is valid CP932; a line that is
+    // neither is kept as bytes. Lines the program writes are UTF-8.
+    Mixed,
 };
 
 // In-memory image of an INI file.
 //
-// The whole file is read at once and kept line by line, so a save rewrites
-// only the keys and sections its caller touched: every other section, key,
-// comment and blank line stays as it was, in file order. Section and key
-// names compare without regard to letter case, as Windows INI files do.
-// Lines are written with CR LF ends; the file keeps the encoding it was read
-// in (see TIniEncoding), and the save replaces the file atomically.
+// The whole file is read at once and kept line by line, each line with the
+// exact bytes it was read from. A save encodes anew only the lines its
+// caller wrote; every other line (comments, blank lines, foreign keys, even
+// bytes that are not text in the file's encoding) goes back byte for byte,
+// and an image that nothing changed gives back exactly the bytes it was read
+// from. Section and key names compare without regard to letter case, and
+// blanks around key names and values are ignored, as the Windows profile
+// reader does. Lines the program writes end with CR LF. Values that the file
+// could not give back as written (line breaks and other control characters,
+// blanks at either end) are refused.
 class TIniFileImage {
   public:
     TIniFileImage();
 
     // A missing file gives an empty image; a file that exists but cannot be
-    // read raises EIniFileError (saving over it would lose its contents).
+    // read, or that holds NUL bytes without being UTF-16, raises
+    // EIniFileError (saving over it would lose its contents).
     static TIniFileImage FromFile(const QString& a_FileFullPath);
     static TIniFileImage FromBytes(const QByteArray& a_Bytes);
 
@@ -53,45 +66,61 @@ class TIniFileImage {
 
     QString ReadString(const QString& a_Section, const QString& a_Key,
                        const QString& a_Default) const;
-    // The value as a decimal integer (blanks around it allowed), else a_Default.
+    // The value as a decimal integer, else a_Default.
     int ReadInteger(const QString& a_Section, const QString& a_Key, int a_Default) const;
 
+    // Writing the value a key already has changes nothing. A name or value
+    // the file cannot hold raises EIniFileError and leaves the image as it was.
     void WriteString(const QString& a_Section, const QString& a_Key, const QString& a_Value);
     void WriteInteger(const QString& a_Section, const QString& a_Key, int a_Value);
     void EraseSection(const QString& a_Section);
-    // Removes the section's keys and comments but keeps its place in the file,
-    // so a rewritten section stays where the user had it.
-    void ClearSection(const QString& a_Section);
 
     // True once a write or erase changed the image since it was read or saved.
     bool IsModified() const { return f_Modified; }
     TIniEncoding Encoding() const { return f_Encoding; }
 
-    // The file's bytes. When a text cannot be held by the image's code page,
-    // the bytes are UTF-8 with a byte order mark instead and a_UsedEncoding
-    // says so: characters are never replaced by '?'.
+    // The file's bytes. They always read back to the same text. When the
+    // file's encoding cannot hold a text the program wrote, the whole file
+    // becomes UTF-8 with a byte order mark and a_UsedEncoding says so:
+    // characters are never replaced by '?'. If that would change bytes that
+    // are not text in the file's encoding, EIniFileError is raised instead.
     QByteArray ToBytes(TIniEncoding* a_UsedEncoding = nullptr) const;
 
-    // Writes the whole image; raises EIniFileError on failure, leaving the
-    // previous file untouched.
+    // Replaces the file atomically; every write is checked. Raises
+    // EIniFileError on failure, leaving the previous file byte for byte.
     void SaveToFile(const QString& a_FileFullPath);
+    // Creates the file with the image's bytes, all or nothing, only when no
+    // file exists there; returns false, touching nothing, when one does
+    // (also one that appeared a moment ago). Raises EIniFileError on failure,
+    // leaving no file behind.
+    bool SaveAsNewFile(const QString& a_FileFullPath) const;
 
   private:
     struct TLine {
-        QString Raw;
-        QString Key;  // empty for comments, blank and malformed lines
+        QByteArray Raw;     // the bytes read, line end included; empty once rewritten
+        QString Text;       // without the line end
+        QString End;        // "\r\n", "\n", "\r", or "" on a last line without one
+        bool Exact = true;  // Raw is exactly Text + End in the file's encoding
+        // Parsed from Text: a key line has a Key; a section header a Section.
+        QString Key;
         QString Value;
+        QString Section;
+        bool IsHeader = false;
     };
     struct TSection {
         QString Name;
-        QString HeaderRaw;
-        std::vector<TLine> Lines;
+        std::vector<TLine> Lines;  // Lines[0] is the header
     };
 
+    static TLine ParseLine(const QString& a_Text);
     TSection* FindSection(const QString& a_Section);
     const TSection* FindSection(const QString& a_Section) const;
     static const TLine* FindKey(const TSection& a_Section, const QString& a_Key);
+    std::vector<const TLine*> AllLines() const;
+    bool Encode(TIniEncoding a_Encoding, bool a_KeepRaw, QByteArray& a_Bytes) const;
+    bool ReadsBackAs(const QByteArray& a_Bytes) const;
 
+    QByteArray f_Bom;
     std::vector<TLine> f_Preamble;  // lines before the first section
     std::vector<TSection> f_Sections;
     TIniEncoding f_Encoding;

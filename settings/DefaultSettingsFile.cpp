@@ -6,8 +6,6 @@
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 
-#include <QFile>
-
 namespace {
 
 struct TPreset {
@@ -63,26 +61,24 @@ void BuildPresetList(TPjSettingsList& a_List) {
     }
 }
 
-void DoProcess_CreateDefaultSettingsFile(const QString& a_IniFileFullPath) {
-    try {
-        TIniFileImage().SaveToFile(a_IniFileFullPath);
+bool DoProcess_CreateDefaultSettingsFile(const QString& a_IniFileFullPath) {
+    // The whole default content is built in memory and written in one go, so
+    // a failure leaves no file at all, never a half-made one.
+    TIniFileImage ini;
+    TEnvSettings().WriteToIni(ini);
 
-        TEnvSettings().Save(a_IniFileFullPath);
+    TPjSettingsList presets;
+    BuildPresetList(presets);
+    presets.WriteToIni(ini);
 
-        TPjSettingsList presets;
-        BuildPresetList(presets);
-        presets.Save(a_IniFileFullPath);
+    TRsPortSettingsList rsPorts;
+    rsPorts.Add(std::make_unique<TRsPortSettings>());
+    rsPorts.Add(std::make_unique<TRsPortSettings>());
+    rsPorts.WriteToIni(ini);
 
-        TRsPortSettingsList rsPorts;
-        rsPorts.Add(std::make_unique<TRsPortSettings>());
-        rsPorts.Add(std::make_unique<TRsPortSettings>());
-        rsPorts.Save(a_IniFileFullPath);
-    } catch (...) {
-        QFile::remove(a_IniFileFullPath);
-        throw;
-    }
+    return ini.SaveAsNewFile(a_IniFileFullPath);
 }
 
-void DoProcess_CreateDefaultSettingsFile() {
-    DoProcess_CreateDefaultSettingsFile(IniFileFullPath());
+bool DoProcess_CreateDefaultSettingsFile() {
+    return DoProcess_CreateDefaultSettingsFile(IniFileFullPath());
 }

@@ -12,13 +12,18 @@ QStringList ModelNames() {
 }
 
 void TEnvSettings::Load(const QString& a_IniFileFullPath) {
-    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
-    const QString model = ini.ReadString(kSection_System, kKey_Model, kModel_KTR_PV71A);
+    ReadFromIni(TIniFileImage::FromFile(a_IniFileFullPath));
+}
+
+void TEnvSettings::ReadFromIni(const TIniFileImage& a_Ini) {
+    const QString model = a_Ini.ReadString(kSection_System, kKey_Model, kModel_KTR_PV71A);
     f_Model = ModelNames().contains(model, Qt::CaseSensitive) ? model : kModel_KTR_PV71A;
 }
 
 void TEnvSettings::Save(const QString& a_IniFileFullPath) const {
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& ini) {
-        ini.WriteString(kSection_System, kKey_Model, f_Model);
-    });
+    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+}
+
+void TEnvSettings::WriteToIni(TIniFileImage& a_Ini) const {
+    a_Ini.WriteString(kSection_System, kKey_Model, f_Model);
 }

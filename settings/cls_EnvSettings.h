@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class TIniFileImage;
+
 // The device models the program knows, in table order. The first is the
 // default.
 QStringList ModelNames();
@@ -21,6 +23,9 @@ class TEnvSettings {
     // the file is not touched.
     void Load(const QString& a_IniFileFullPath);
     void Save(const QString& a_IniFileFullPath) const;  // raises EIniFileError
+    // The same on an image already in memory.
+    void ReadFromIni(const TIniFileImage& a_Ini);
+    void WriteToIni(TIniFileImage& a_Ini) const;
 
   private:
     QString f_Model = kModel_KTR_PV71A;

@@ -21,11 +21,14 @@ TRsPortSettings* TRsPortSettingsList::Add(std::unique_ptr<TRsPortSettings> a_Ite
 }
 
 void TRsPortSettingsList::Load(const QString& a_IniFileFullPath) {
-    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
+    ReadFromIni(TIniFileImage::FromFile(a_IniFileFullPath));
+}
+
+void TRsPortSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
     Clear();
     for (int n = 1; n <= kRsPortCount; ++n) {
         auto item = std::make_unique<TRsPortSettings>();
-        item->SetPjSettingId(ini.ReadInteger(kSection_RsPortSettings, RsPortKey(n), -1));
+        item->SetPjSettingId(a_Ini.ReadInteger(kSection_RsPortSettings, RsPortKey(n), -1));
         Add(std::move(item));
     }
 }
@@ -34,12 +37,17 @@ void TRsPortSettingsList::Save(const QString& a_IniFileFullPath) const {
     if (Count() < kRsPortCount) {
         throw std::logic_error("TRsPortSettingsList::Save needs two entries");
     }
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& ini) {
-        ini.ClearSection(kSection_RsPortSettings);
-        for (int n = 1; n <= kRsPortCount; ++n) {
-            ini.WriteInteger(kSection_RsPortSettings, RsPortKey(n), Items(n - 1)->PjSettingId());
-        }
-    });
+    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+}
+
+void TRsPortSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
+    if (Count() < kRsPortCount) {
+        throw std::logic_error("TRsPortSettingsList::WriteToIni needs two entries");
+    }
+    // Both keys are rewritten in place; anything else in the section stays.
+    for (int n = 1; n <= kRsPortCount; ++n) {
+        a_Ini.WriteInteger(kSection_RsPortSettings, RsPortKey(n), Items(n - 1)->PjSettingId());
+    }
 }
 
 bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,

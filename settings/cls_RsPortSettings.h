@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class TIniFileImage;
 class TPjSettingsList;
 
 // The projector setting assigned to one of the device's RS-232C ports.
@@ -32,6 +33,9 @@ class TRsPortSettingsList {
     void Load(const QString& a_IniFileFullPath);
     // Needs two entries. Raises EIniFileError.
     void Save(const QString& a_IniFileFullPath) const;
+    // The same on an image already in memory.
+    void ReadFromIni(const TIniFileImage& a_Ini);
+    void WriteToIni(TIniFileImage& a_Ini) const;
 
     // Unassigns every port whose setting is not in a_PjSettingsList; saves to
     // a_IniFileFullPath only when something changed. True when it did.

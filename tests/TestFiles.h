@@ -32,3 +32,34 @@ inline void AgeFile(const QString& a_Path) {
 inline bool WasWritten(const QString& a_Path) {
     return QFileInfo(a_Path).lastModified() != kAgedFileTime;
 }
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#include <csignal>
+
+// Caps the size of every file this process writes, as a full disk would:
+// a write past the cap fails with EFBIG instead of raising SIGXFSZ. Works
+// for root too, unlike taking away permissions.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(rlim_t a_Bytes) {
+        f_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &f_Old);
+        rlimit capped = f_Old;
+        capped.rlim_cur = a_Bytes;
+        f_Ok = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &f_Old);
+        std::signal(SIGXFSZ, f_OldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool IsActive() const { return f_Ok; }
+
+  private:
+    rlimit f_Old{};
+    void (*f_OldHandler)(int) = nullptr;
+    bool f_Ok = false;
+};
+#endif

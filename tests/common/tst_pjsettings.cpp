@@ -41,6 +41,8 @@ class TestPjSettings : public QObject {
     void deletionRenumbers();
     void emptyListKeepsForeignSections();
     void missingFileLoadsEmpty();
+    void forgedNameIsRefused();
+    void fullDiskKeepsTheFile();
 };
 
 void TestPjSettings::timingSetters_data() {
@@ -177,6 +179,16 @@ void TestPjSettings::lookups() {
     QCOMPARE(list.Count(), 5);
     QCOMPARE(list.Items(4)->PjSettingId(), 0);
     QCOMPARE(list.GetItemIndex(0), 3);
+
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.Delete(5));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.Delete(-1));
+    QCOMPARE(list.Count(), 5);
+
+    // Hand-edited negative ids are no "used" ids.
+    TPjSettingsList negative;
+    negative.Add(MakeSetting("a", -3));
+    negative.Add(MakeSetting("b", -5));
+    QCOMPARE(negative.GetUsedMaxId(), 0);
 }
 
 void TestPjSettings::availableId() {
@@ -304,6 +316,18 @@ void TestPjSettings::gapInNumbering() {
     QCOMPARE(ini.ReadString("PJ_04", "Name", ""), QStringLiteral("four"));  // beyond the gap
     list.Load(path);
     QCOMPARE(Names(list), (QStringList{"one", "two", "three", "four"}));
+
+    // Growing into a section beyond a gap rewrites only the keys the list
+    // owns there.
+    WriteAll(path, "[PJ_01]\r\nName=one\r\n[PJ_03]\r\nName=old\r\nNote=kept\r\n");
+    list.Load(path);
+    list.Add(MakeSetting("two", 2));
+    list.Add(MakeSetting("three", 3));
+    list.Save(path);
+    const TIniFileImage after = TIniFileImage::FromBytes(ReadAll(path));
+    QCOMPARE(after.ReadString("PJ_03", "Name", ""), QStringLiteral("three"));
+    QCOMPARE(after.ReadString("PJ_03", "Note", ""), QStringLiteral("kept"));
+    QCOMPARE(after.Keys("PJ_03").size(), 14);
 }
 
 void TestPjSettings::deletionRenumbers() {
@@ -358,6 +382,48 @@ void TestPjSettings::missingFileLoadsEmpty() {
     list.Load(path);
     QCOMPARE(list.Count(), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestPjSettings::forgedNameIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    TPjSettingsList list;
+    list.Add(MakeSetting("first", 1));
+    list.Save(path);
+    const QByteArray before = ReadAll(path);
+
+    list.Items(0)->SetPjSettingName(QStringLiteral("x\r\n[PJ_02]\r\nID=9\r\nName=forged"));
+    QVERIFY_THROWS_EXCEPTION(EIniFileError, list.Save(path));
+    QCOMPARE(ReadAll(path), before);
+    list.Load(path);
+    QCOMPARE(Names(list), QStringList{"first"});
+}
+
+void TestPjSettings::fullDiskKeepsTheFile() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    TPjSettingsList list;
+    list.Add(MakeSetting("first", 1));
+    list.Save(path);
+    const QByteArray before = ReadAll(path);
+    for (int id = 2; id <= 16; ++id) {
+        list.Add(MakeSetting(QStringLiteral("entry %1").arg(id), id));
+    }
+    {
+        TFileSizeLimit limit(2048);
+        QVERIFY(limit.IsActive());
+        QVERIFY_THROWS_EXCEPTION(EIniFileError, list.Save(path));
+    }
+    QCOMPARE(ReadAll(path), before);
+    QCOMPARE(list.Count(), 16);
+    list.Save(path);
+    TPjSettingsList reread;
+    reread.Load(path);
+    QCOMPARE(reread.Count(), 16);
+#else
+    QSKIP("needs a file-size limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPjSettings)

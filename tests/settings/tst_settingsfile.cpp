@@ -23,6 +23,8 @@ class TestSettingsFile : public QObject {
     void correctDeletedIds();
     void defaultFile();
     void defaultFileFailureLeavesNothing();
+    void defaultFileNeverTouchesAnExistingFile();
+    void blanksAroundEqualSign();
 };
 
 void TestSettingsFile::iniPathFromExe_data() {
@@ -144,7 +146,7 @@ void TestSettingsFile::correctDeletedIds() {
 void TestSettingsFile::defaultFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
-    DoProcess_CreateDefaultSettingsFile(path);
+    QVERIFY(DoProcess_CreateDefaultSettingsFile(path));
 
     const TIniFileImage ini = TIniFileImage::FromFile(path);
     QCOMPARE(ini.Sections(), (QStringList{"System", "PJ_01", "PJ_02", "PJ_03", "PJ_04", "PJ_05",
@@ -221,6 +223,71 @@ void TestSettingsFile::defaultFileFailureLeavesNothing() {
     QVERIFY_THROWS_EXCEPTION(EIniFileError,
                              DoProcess_CreateDefaultSettingsFile(blocker + "/pjconfig.ini"));
     QCOMPARE(ReadAll(blocker), QByteArray("x"));
+
+#ifdef Q_OS_UNIX
+    // The disk fills up halfway through: no file, not a half-made one that
+    // the next start would load as the user's settings.
+    const QString path = dir.filePath("pjconfig.ini");
+    {
+        TFileSizeLimit limit(1024);
+        QVERIFY(limit.IsActive());
+        QVERIFY_THROWS_EXCEPTION(EIniFileError, DoProcess_CreateDefaultSettingsFile(path));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"not-a-folder"});
+#endif
+}
+
+void TestSettingsFile::defaultFileNeverTouchesAnExistingFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    for (const QByteArray& existing :
+         {QByteArray(), QByteArray("[System]\r\nModel=VORX-7QQ\r\n")}) {
+        WriteAll(path, existing);
+        AgeFile(path);
+        QVERIFY(!DoProcess_CreateDefaultSettingsFile(path));
+        QVERIFY(!WasWritten(path));
+        QCOMPARE(ReadAll(path), existing);
+    }
+}
+
+// Hand-edited files: blanks around "=" and after a value are not part of the
+// key or the value, for every key the program reads.
+void TestSettingsFile::blanksAroundEqualSign() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path,
+             "[System]\r\nModel = KTR-PV72C \r\n"
+             "[PJ_01]\r\n ID = 4\r\nName = Sony 2 \r\nBaudrate = 9600\t\r\nParity = 1 \r\n"
+             "FlowControl =1\r\nCmd_PowerOn= 50,4F \r\n"
+             "[RsPortSettings]\r\nRsPort_1 = 4 \r\nRsPort_2\t=\t0\r\n");
+    TEnvSettings env;
+    env.Load(path);
+    QCOMPARE(env.Model(), kModel_KTR_PV72C);
+    TPjSettingsList list;
+    list.Load(path);
+    QCOMPARE(list.Count(), 1);
+    const TPjSettings& item = *list.Items(0);
+    QCOMPARE(item.PjSettingId(), 4);
+    QCOMPARE(item.PjSettingName(), QStringLiteral("Sony 2"));
+    QCOMPARE(item.ComPortSettings().Baudrate(), br9600);
+    QCOMPARE(item.ComPortSettings().Parity(), prOdd);
+    QCOMPARE(item.ComPortSettings().FlowControl(), fcHardware);
+    QCOMPARE(item.CmdList().PowerOn, QStringLiteral("50,4F"));
+    TRsPortSettingsList ports;
+    ports.Load(path);
+    QCOMPARE(ports.Items(0)->PjSettingId(), 4);
+    QCOMPARE(ports.Items(1)->PjSettingId(), 0);
+
+    // Saving what was read changes no line: the model and the ports need no
+    // write at all, the list only adds the keys the section lacked.
+    AgeFile(path);
+    ports.Save(path);
+    env.Save(path);
+    QVERIFY(!WasWritten(path));
+    list.Save(path);
+    QVERIFY(ReadAll(path).contains(
+        "[PJ_01]\r\n ID = 4\r\nName = Sony 2 \r\nBaudrate = 9600\t\r\nParity = 1 \r\n"
+        "FlowControl =1\r\nCmd_PowerOn= 50,4F \r\nType=1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
