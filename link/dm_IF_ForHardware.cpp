@@ -19,7 +19,6 @@ constexpr int kCtsPollMSec = 100;
 constexpr int kFlushPollMSec = 100;
 // An unfinished frame whose CR never comes must not hold the flush forever.
 constexpr int kFlushLimitMSec = 1000;
-constexpr int kAnswerTimeoutMSec = 5000;
 constexpr int kAnswerPollMSec = 100;
 constexpr int kMultiFrameGapMSec = 50;
 constexpr int kMaxFramesSinceFlush = 256;
@@ -436,7 +435,7 @@ bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
         }
         // A port that closed under the wait (unplugged, hung up) can bring
         // no answer any more.
-        if (!f_ComPort1->Connected() || started.elapsed() > kAnswerTimeoutMSec) {
+        if (!f_ComPort1->Connected() || started.elapsed() > f_AnswerTimeoutMSec) {
             return false;
         }
     }

@@ -70,6 +70,9 @@ class Tmod_IF_ForHardware : public QObject {
     bool SendCmd(const QString& a_Cmd);
     void DoProcess_FlushRxBuff();
     bool WaitAck(const QString& a_AckCmd);
+    // How long WaitAck waits for the answer: 5 s, the device's limit. Tests
+    // of the workflows shorten it so that each silent step does not cost 5 s.
+    void SetAnswerTimeoutMSec(int a_MSec) { f_AnswerTimeoutMSec = a_MSec; }
 
     // --- run-mode commands (sent without waiting) ------------------------
     bool SendCmd_ForRun_RequestRunMode(bool a_WaitAck);
@@ -140,6 +143,7 @@ class Tmod_IF_ForHardware : public QObject {
     // once by another frame must still count.
     QStringList f_ReceivedSinceFlush;
     bool f_InRxBuffCheck = false;
+    int f_AnswerTimeoutMSec = 5000;  // the device answers within 5 s
 
     std::unique_ptr<TEnvSettings> f_EnvSettings;
     THardwareStatus* f_HardwareStatus = nullptr;

@@ -166,7 +166,8 @@ void TDeviceSimulator::DoProcess_Frame(const QString& a_Content) {
     const QString& l_Addr = l_Fields.at(0);
     const QString& l_Op = l_Fields.at(1);
     const QString l_Value = l_Fields.value(2);
-    if (f_Faults.SilentOps.contains(l_Op.section(QLatin1Char(':'), 0, 0))) {
+    if (f_Faults.SilentOps.contains(l_Op) ||
+        f_Faults.SilentOps.contains(l_Op.section(QLatin1Char(':'), 0, 0))) {
         return;
     }
 

@@ -18,9 +18,9 @@ class QTimer;
 // Faults the PC program must survive. A default-constructed value means a
 // well-behaved device.
 struct TSimFaults {
-    // Frames whose operation (without channel: "?COM", ">PON", ">PJC", "?PNT"
-    // covers "?PNT:0" and "?PNT:1") are dropped as if lost on the line: no
-    // answer and no change of state.
+    // Frames whose operation ("?COM", ">PON", ">PJC"; "?PNT" covers "?PNT:0"
+    // and "?PNT:1", "?PNT:1" only itself) are dropped as if lost on the line:
+    // no answer and no change of state.
     QSet<QString> SilentOps;
     // Time from the end of a request to the first byte of its answer.
     int AnswerDelayMSec = 0;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TEnvSettings;
+class THardwareStatus;
+class TPjSettingsList;
+class TPjSettings_ReadTemp;
+class TRsPortSettingsList;
+class Tmod_IF_ForHardware;
+
+// What the read and write dialogues need from the program that runs them:
+// the main window, or the command-line front end.
+class TSettingsTransferHost {
+  public:
+    virtual ~TSettingsTransferHost() = default;
+    // Index of the chosen RS port: 0 for "RS-232C-1", 1 for "RS-232C-2".
+    virtual int RsPortIndex() const = 0;
+    // The "Open" action: opens the device link on the chosen COM port at
+    // 38400 bit/s, no parity, RTS/CTS, and remembers the result.
+    virtual bool DoProcess_ComPortOpen() = 0;
+    // One outcome message: an error box ("エラー") or an information box
+    // ("情報").
+    virtual void ShowErrorMessage(const QString& a_Text) = 0;
+    virtual void ShowInformationMessage(const QString& a_Text) = 0;
+    // A read stored a setting as the read-back entry of a_RsPortNum (1 or 2):
+    // show it. Called before the completion message.
+    virtual void DoProcess_ShowReadSettings(int a_RsPortNum) = 0;
+};
+
+// The objects the dialogues work on; the host owns them all.
+struct TSettingsTransferData {
+    Tmod_IF_ForHardware* Link = nullptr;
+    THardwareStatus* HardwareStatus = nullptr;
+    const TEnvSettings* EnvSettings = nullptr;
+    TPjSettings_ReadTemp* PjSettings_ReadTemp = nullptr;
+    TPjSettingsList* PjSettingsList_Read = nullptr;  // two entries, one per RS port
+    const TPjSettingsList* PjSettingsList = nullptr;
+    const TRsPortSettingsList* RsPortSettingsList = nullptr;
+};
+
+// Reading the projector setting the device holds for one RS port, and
+// writing the assigned setting into it, as one dialogue each with the
+// device's projector-configuration mode: start the mode, the requests, end
+// the mode (without update after a read, with update after a write), then
+// one message. Runs on the GUI thread; the acknowledgement waits keep the
+// event loop going.
+class TSettingsTransfer {
+  public:
+    enum class TResult {
+        Done,       // the success message was shown
+        Failed,     // the error message was shown
+        Busy,       // a dialogue was already running: nothing was done
+        Cancelled,  // Cancel() ended it: no message
+    };
+
+    TSettingsTransfer(const TSettingsTransferData& a_Data, TSettingsTransferHost& a_Host);
+
+    TResult DoProcess_ReadRsPortSettings();
+    TResult DoProcess_WriteRsPortSettings();
+    // Copies the collected answers into the read-back entry of a_RsPortNum,
+    // stops taking projector-configuration answers and lets the host show it.
+    void DoProcess_StoreReadSettings(int a_RsPortNum);
+
+    bool IsRunning() const { return f_Running; }
+    // Ends a running dialogue at its next step: no further request, no mode
+    // end, no message (the program is closing). The caller closes the link
+    // so that a pending wait returns at once.
+    void Cancel() { f_Cancelled = true; }
+    // The error text of the last dialogue; empty after a success.
+    const QString& FailureText() const { return f_FailureText; }
+
+  private:
+    enum class TKind { Read, Write };
+    TResult DoProcess_Transfer(TKind a_Kind);
+    QString DoProcess_ReadSteps(int a_RsPortNum);
+    QString DoProcess_WriteSteps(int a_RsPortNum);
+    QString StartFailureText(TKind a_Kind) const;
+    std::function<bool()> Guarded(std::function<bool()> a_Send) const;
+    void DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed);
+
+    TSettingsTransferData f_Data;
+    TSettingsTransferHost& f_Host;
+    bool f_Running = false;
+    bool f_Cancelled = false;
+    QString f_FailureText;
+};
