@@ -3,8 +3,11 @@
 # then the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+# shellcheck disable=SC2119 # the arguments are the program's
+dir=$(pj_build_dir)
 bash scripts/setup.sh
-dir=$(bash scripts/build.sh | tail -n 1)
+bash scripts/build.sh
 
 link="${TMPDIR:-/tmp}/pjconfig-devsim"
 "$dir/sim/pjconfig-devsim" --link "$link" &
