@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian packages pjconfig needs to build, test and show its
-# windows. Safe to run again: it installs only what is missing.
+# setup.sh [--fuzz] : installs the Debian packages pjconfig needs to build, test
+# and show its windows; --fuzz adds clang and its libFuzzer runtime for
+# scripts/fuzz.sh. Installs only what is missing: as root directly, otherwise
+# with sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk)
-# --fuzz: also clang with its libFuzzer runtime, for scripts/fuzz.sh.
-if [ "${1:-}" = "--fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  "") ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *)
+    echo "setup.sh: unknown option $1 (only --fuzz)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
 
-sudo_=""
-[ "$(id -u)" -eq 0 ] || sudo_=sudo
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo_ apt-get update -qq
-$sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "setup.sh: these Debian packages are missing and there is no apt-get: ${missing[*]}" >&2
+  exit 1
+fi
+sudo_=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup.sh: packages are missing and there is no sudo to install them." >&2
+    echo "run as root: $install" >&2
+    exit 1
+  fi
+  sudo_=(sudo)
+fi
+echo "== installing: ${missing[*]}"
+"${sudo_[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo_[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"

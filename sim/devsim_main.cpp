@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 
@@ -16,6 +17,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The models the device comes as, exactly as it names itself; the first is
+// the default.
+const QStringList c_Models = {QStringLiteral("KTR-PV71A"), QStringLiteral("KTR-PV72B"),
+                              QStringLiteral("KTR-PV72C"), QStringLiteral("VORX-7QQ")};
+
+// The battery answer carries the level in four digits.
+constexpr int c_MaxBatteryLevel = 9999;
 
 int g_SignalFds[2] = {-1, -1};
 
@@ -42,19 +51,27 @@ void Print(FILE* a_Stream, const QString& a_Line) {
     std::fflush(a_Stream);
 }
 
-// Reads a non-negative integer option; false (with a message) when malformed.
-bool IntOption(const QCommandLineParser& a_Parser, const QString& a_Name, int& a_Value) {
+// Reads an integer option from a_Min to a_Max; false (with a message) when
+// it is not one. a_Note, when given, closes the message in brackets.
+bool IntOption(const QCommandLineParser& a_Parser, const QString& a_Name, int a_Min, int a_Max,
+               int& a_Value, const QString& a_Note = {}) {
     if (!a_Parser.isSet(a_Name)) {
         return true;
     }
     bool l_Ok = false;
-    const int l_Value = a_Parser.value(a_Name).toInt(&l_Ok);
-    if (!l_Ok || l_Value < 0) {
-        Print(stderr, QStringLiteral("pjconfig-devsim: --%1 needs a number >= 0").arg(a_Name));
-        return false;
+    const QString l_Text = a_Parser.value(a_Name);
+    const int l_Value = l_Text.toInt(&l_Ok);
+    if (l_Ok && l_Value >= a_Min && l_Value <= a_Max) {
+        a_Value = l_Value;
+        return true;
     }
-    a_Value = l_Value;
-    return true;
+    const QString l_Range = a_Max == INT_MAX
+                                ? QStringLiteral("a number >= %1").arg(a_Min)
+                                : QStringLiteral("a number from %1 to %2").arg(a_Min).arg(a_Max);
+    Print(stderr, QStringLiteral("pjconfig-devsim: --%1 \"%2\": needs %3%4")
+                      .arg(a_Name, l_Text, l_Range,
+                           a_Note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(a_Note)));
+    return false;
 }
 
 }  // namespace
@@ -70,7 +87,8 @@ int main(int argc, char* argv[]) {
     l_Parser.addHelpOption();
     l_Parser.addOptions({
         {QStringLiteral("model"),
-         QStringLiteral("Device model: KTR-PV71A (default), KTR-PV72B, KTR-PV72C, VORX-7QQ."),
+         QStringLiteral("Device model, as written here: %1 (default), %2.")
+             .arg(c_Models.constFirst(), c_Models.mid(1).join(QStringLiteral(", "))),
          QStringLiteral("NAME")},
         {QStringLiteral("link"),
          QStringLiteral(
@@ -94,9 +112,11 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("wrong-mode"), QStringLiteral("Answer \">PJC 0\" with \"=MOD RUN\".")},
         {QStringLiteral("unterminated"), QStringLiteral("Write answers without their CR.")},
         {QStringLiteral("hangup-after"),
-         QStringLiteral("Hang up the line on the Nth frame received, then exit."),
+         QStringLiteral("Hang up the line on the Nth frame received (N >= 1), then exit. "
+                        "Without it the line never hangs up."),
          QStringLiteral("N")},
-        {QStringLiteral("battery"), QStringLiteral("Console box battery level (default 75)."),
+        {QStringLiteral("battery"),
+         QStringLiteral("Console box battery level, 0 to %1 (default 75).").arg(c_MaxBatteryLevel),
          QStringLiteral("N")},
         {QStringLiteral("verbose"), QStringLiteral("Log every frame received and sent to stderr.")},
     });
@@ -109,16 +129,24 @@ int main(int argc, char* argv[]) {
 
     TDeviceSimulator l_Sim;
     if (l_Parser.isSet(QStringLiteral("model"))) {
-        l_Sim.SetModel(l_Parser.value(QStringLiteral("model")));
+        const QString l_Model = l_Parser.value(QStringLiteral("model"));
+        if (!c_Models.contains(l_Model)) {
+            Print(stderr, QStringLiteral("pjconfig-devsim: unknown model \"%1\"; the models are %2")
+                              .arg(l_Model, c_Models.join(QStringLiteral(", "))));
+            return 2;
+        }
+        l_Sim.SetModel(l_Model);
     }
     TSimFaults l_Faults;
     l_Faults.SplitGapMSec = 10;
     int l_Battery = l_Sim.BatteryLevel();
-    if (!IntOption(l_Parser, QStringLiteral("delay"), l_Faults.AnswerDelayMSec) ||
-        !IntOption(l_Parser, QStringLiteral("split"), l_Faults.SplitChunkBytes) ||
-        !IntOption(l_Parser, QStringLiteral("split-gap"), l_Faults.SplitGapMSec) ||
-        !IntOption(l_Parser, QStringLiteral("hangup-after"), l_Faults.HangUpAfterFrames) ||
-        !IntOption(l_Parser, QStringLiteral("battery"), l_Battery)) {
+    if (!IntOption(l_Parser, QStringLiteral("delay"), 0, INT_MAX, l_Faults.AnswerDelayMSec) ||
+        !IntOption(l_Parser, QStringLiteral("split"), 0, INT_MAX, l_Faults.SplitChunkBytes) ||
+        !IntOption(l_Parser, QStringLiteral("split-gap"), 0, INT_MAX, l_Faults.SplitGapMSec) ||
+        !IntOption(l_Parser, QStringLiteral("hangup-after"), 1, INT_MAX, l_Faults.HangUpAfterFrames,
+                   QStringLiteral("leave it out for a line that never hangs up")) ||
+        !IntOption(l_Parser, QStringLiteral("battery"), 0, c_MaxBatteryLevel, l_Battery,
+                   QStringLiteral("the answer holds four digits"))) {
         return 2;
     }
     l_Sim.SetBatteryLevel(l_Battery);

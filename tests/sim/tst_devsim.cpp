@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -26,16 +27,22 @@ class TestDevSim : public QObject {
     void cleanup();
     void answersOverItsPort();
     void hangUpDropsTheLine();
+    void takesEachModelAndBatteryLevel_data();
+    void takesEachModelAndBatteryLevel();
+    void rejectsBadOptions_data();
+    void rejectsBadOptions();
     void dialogue_data();
     void dialogue();
 
   private:
-    // Starts pjconfig-devsim and returns the port path it prints.
+    // Starts pjconfig-devsim and returns the port path it prints; the model it
+    // prints goes to f_PrintedModel.
     QString StartDevsim(const QStringList& a_Args);
     // Reads until a_Size bytes came, the line failed or 5 s passed.
     static QByteArray ReadAnswer(QSerialPort& a_Port, qsizetype a_Size);
 
     QProcess f_Devsim;
+    QString f_PrintedModel;
 };
 
 void TestDevSim::cleanup() {
@@ -56,8 +63,10 @@ QString TestDevSim::StartDevsim(const QStringList& a_Args) {
         f_Devsim.waitForReadyRead(100);
     }
     const QString l_Line = QString::fromLocal8Bit(f_Devsim.readLine());
-    static const QRegularExpression l_Re(QStringLiteral("device on (\\S+) \\(model "));
-    return l_Re.match(l_Line).captured(1);
+    static const QRegularExpression l_Re(QStringLiteral("device on (\\S+) \\(model (\\S+)\\)"));
+    const QRegularExpressionMatch l_Match = l_Re.match(l_Line);
+    f_PrintedModel = l_Match.captured(2);
+    return l_Match.captured(1);
 }
 
 QByteArray TestDevSim::ReadAnswer(QSerialPort& a_Port, qsizetype a_Size) {
@@ -119,6 +128,81 @@ void TestDevSim::hangUpDropsTheLine() {
     QVERIFY(f_Devsim.waitForFinished(5000));
     QCOMPARE(f_Devsim.exitCode(), 0);
     QVERIFY(!QFileInfo(l_Path).isSymLink());
+}
+
+void TestDevSim::takesEachModelAndBatteryLevel_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("battery");
+    QTest::addColumn<QStringList>("answers");  // to "@CSL ?VLT" and "@RUN ?PJP:0"
+
+    QTest::newRow("KTR-PV71A, lowest level") << QStringLiteral("KTR-PV71A") << QStringLiteral("0")
+                                             << QStringList{"@CSL =VLT 0000", "@RUN =PJP:0 00"};
+    QTest::newRow("KTR-PV72B, highest level")
+        << QStringLiteral("KTR-PV72B") << QStringLiteral("9999")
+        << QStringList{"@CSL =VLT 9999", "@RUN =PJP:0 0"};
+    QTest::newRow("KTR-PV72C") << QStringLiteral("KTR-PV72C") << QStringLiteral("75")
+                               << QStringList{"@CSL =VLT 0075", "@RUN =PJP:0 0"};
+    QTest::newRow("VORX-7QQ") << QStringLiteral("VORX-7QQ") << QStringLiteral("100")
+                              << QStringList{"@CSL =VLT 0100", "@RUN =PJP:0 0"};
+}
+
+void TestDevSim::takesEachModelAndBatteryLevel() {
+    QFETCH(QString, model);
+    QFETCH(QString, battery);
+    QFETCH(QStringList, answers);
+
+    QTemporaryDir l_Dir;
+    QVERIFY(l_Dir.isValid());
+    const QString l_Link = l_Dir.filePath(QStringLiteral("port"));
+    const QString l_Path =
+        StartDevsim({QStringLiteral("--model"), model, QStringLiteral("--battery"), battery,
+                     QStringLiteral("--link"), l_Link});
+    QCOMPARE(l_Path, l_Link);
+    QCOMPARE(f_PrintedModel, model);
+    QSerialPort l_Port;
+    l_Port.setPortName(l_Path);
+    QVERIFY2(l_Port.open(QIODevice::ReadWrite), qPrintable(l_Port.errorString()));
+    l_Port.write(Frames({QStringLiteral("@CSL ?VLT"), QStringLiteral("@RUN ?PJP:0")}));
+    const QByteArray l_Expected = Frames(answers);
+    QCOMPARE(ReadAnswer(l_Port, l_Expected.size()), l_Expected);
+}
+
+void TestDevSim::rejectsBadOptions_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");  // part of what it says on stderr
+
+    const QString l_Models =
+        QStringLiteral("the models are KTR-PV71A, KTR-PV72B, KTR-PV72C, VORX-7QQ");
+    const QString l_Battery = QStringLiteral("needs a number from 0 to 9999");
+    QTest::newRow("unknown model") << QStringList{"--model", "FOO"} << l_Models;
+    QTest::newRow("empty model") << QStringList{"--model", ""} << l_Models;
+    QTest::newRow("model in lower case") << QStringList{"--model", "ktr-pv72b"} << l_Models;
+    QTest::newRow("model with a trailing blank") << QStringList{"--model", "VORX-7QQ "} << l_Models;
+    QTest::newRow("hang up on frame 0")
+        << QStringList{"--hangup-after", "0"}
+        << QStringLiteral("--hangup-after \"0\": needs a number >= 1");
+    QTest::newRow("battery of five digits") << QStringList{"--battery", "99999"} << l_Battery;
+    QTest::newRow("battery one past four digits") << QStringList{"--battery", "10000"} << l_Battery;
+    QTest::newRow("negative battery") << QStringList{"--battery", "-1"} << l_Battery;
+}
+
+void TestDevSim::rejectsBadOptions() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+
+    QTemporaryDir l_Dir;
+    QVERIFY(l_Dir.isValid());
+    const QString l_Link = l_Dir.filePath(QStringLiteral("port"));
+    QProcess l_Devsim;
+    l_Devsim.start(QStringLiteral(PJ_DEVSIM_PATH), args + QStringList{"--link", l_Link});
+    QVERIFY(l_Devsim.waitForFinished(5000));
+    QCOMPARE(l_Devsim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(l_Devsim.exitCode(), 2);
+    const QString l_Err = QString::fromLocal8Bit(l_Devsim.readAllStandardError());
+    QVERIFY2(l_Err.contains(message), qPrintable(l_Err));
+    // No device came up: nothing printed, no port made.
+    QCOMPARE(l_Devsim.readAllStandardOutput(), QByteArray());
+    QVERIFY(!QFileInfo(l_Link).isSymLink());
 }
 
 void TestDevSim::dialogue_data() {
