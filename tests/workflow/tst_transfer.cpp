@@ -233,10 +233,11 @@ void TestTransfer::writeThenReadBack() {
     f_RsPorts->Items(1)->SetPjSettingId(7);
     f_Host->PortIndex = 1;
     QCOMPARE(f_Transfer->DoProcess_WriteRsPortSettings(), TSettingsTransfer::TResult::Done);
-    QTRY_COMPARE(Frames(),
-             (QStringList{kStart, "@PJC:2 >COM 070210512", "@PJC:2 >PON 07505752204F4E0D",
-                          "@PJC:2 >POF 08505752204F46460D", "@PJC:2 >PRQ 055057523F0D",
-                          "@PJC:2 >PNT:0 075057523D3030**", "@PJC:2 >PNT:1 00", kQuitWithUpdate}));
+    QTRY_COMPARE(
+        Frames(),
+        (QStringList{kStart, "@PJC:2 >COM 070210512", "@PJC:2 >PON 07505752204F4E0D",
+                     "@PJC:2 >POF 08505752204F46460D", "@PJC:2 >PRQ 055057523F0D",
+                     "@PJC:2 >PNT:0 075057523D3030**", "@PJC:2 >PNT:1 00", kQuitWithUpdate}));
     QCOMPARE(f_Host->Errors, QStringList());
     QCOMPARE(f_Host->Infos,
              QStringList{QStringLiteral("書き込みが完了しました。\r\n［対象機器から設定を読み込む］"

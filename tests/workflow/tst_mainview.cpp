@@ -1,0 +1,220 @@
+// What the main window shows and enables, without widgets.
+#include "CL_cls_PjSettings.h"
+#include "IniFile.h"
+#include "cls_EnvSettings.h"
+#include "cls_RsPortSettings.h"
+#include "wf_MainView.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "TestFiles.h"
+
+using TWarning = TMainEnabling::TWarning;
+
+class TestMainView : public QObject {
+    Q_OBJECT
+  private slots:
+    void debugSwitch_data();
+    void debugSwitch();
+    void captionAndLogLine();
+    void firstStartCreatesTheDefaults();
+    void startCorrectsAssignmentsAndKeepsTheModelText();
+    void startFailsOnAnUncreatableFile();
+    void modelPresentation();
+    void chooserAndView();
+    void enabling_data();
+    void enabling();
+};
+
+void TestMainView::debugSwitch_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("none") << QStringList{"pjconfig"} << false;
+    QTest::newRow("lower") << QStringList{"pjconfig", "/debug"} << true;
+    QTest::newRow("upper") << QStringList{"pjconfig", "/DEBUG"} << true;
+    QTest::newRow("mixed, among others") << QStringList{"pjconfig", "x", "/Debug"} << true;
+    QTest::newRow("hyphen") << QStringList{"pjconfig", "-debug"} << false;
+    QTest::newRow("inside another") << QStringList{"pjconfig", "/debugx"} << false;
+    QTest::newRow("no slash") << QStringList{"pjconfig", "debug"} << false;
+}
+
+void TestMainView::debugSwitch() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, debug);
+    QCOMPARE(IsDebugSwitch(arguments), debug);
+}
+
+void TestMainView::captionAndLogLine() {
+    QCOMPARE(MainWindowCaption("pjconfig", "1.0.0.2"), QStringLiteral("pjconfig（Ver.1.0.0.2）"));
+    const QDateTime time(QDate(2026, 1, 2), QTime(3, 4, 5, 67));
+    QCOMPARE(FormatLogLine(time, QStringLiteral("送-> @RUN ?MOD")),
+             QStringLiteral("[2026/01/02 03:04:05.067] 送-> @RUN ?MOD"));
+    QCOMPARE(FormatLogLine(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), ""),
+             QStringLiteral("[2026/12/31 23:59:59.999] "));
+}
+
+void TestMainView::firstStartCreatesTheDefaults() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    TEnvSettings env;
+    TPjSettingsList list;
+    TPjSettingsList read;
+    TRsPortSettingsList ports;
+    DoProcess_LoadSettings(path, env, list, read, ports);
+    QCOMPARE(env.Model(), QStringLiteral("KTR-PV71A"));
+    QCOMPARE(PjSettingsChooserItems(list, read),
+             (QStringList{"未設定", "Sony", "EPSON", "RICOH", "NEC", "Panasonic"}));
+    QCOMPARE(read.Count(), 2);
+    QCOMPARE(ports.Items(0)->PjSettingId(), 0);
+    QCOMPARE(ports.Items(1)->PjSettingId(), 0);
+
+    // The same file again: nothing is written.
+    const QByteArray created = ReadAll(path);
+    AgeFile(path);
+    DoProcess_LoadSettings(path, env, list, read, ports);
+    QVERIFY(!WasWritten(path));
+    QCOMPARE(ReadAll(path), created);
+    QCOMPARE(read.Count(), 2);
+}
+
+void TestMainView::startCorrectsAssignmentsAndKeepsTheModelText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path,
+             "[System]\r\nModel=ktr-pv72b\r\n[PJ_01]\r\nID=3\r\nName=A\r\n"
+             "[RsPortSettings]\r\nRsPort_1=7\r\nRsPort_2=3\r\n");
+    TEnvSettings env;
+    TPjSettingsList list;
+    TPjSettingsList read;
+    TRsPortSettingsList ports;
+    DoProcess_LoadSettings(path, env, list, read, ports);
+    QCOMPARE(env.Model(), QStringLiteral("KTR-PV71A"));  // runs as the default
+    QCOMPARE(ports.Items(0)->PjSettingId(), 0);
+    QCOMPARE(ports.Items(1)->PjSettingId(), 3);
+    const TIniFileImage ini = TIniFileImage::FromFile(path);
+    QCOMPARE(ini.ReadString("RsPortSettings", "RsPort_1", ""), QStringLiteral("0"));
+    QCOMPARE(ini.ReadString("System", "Model", ""), QStringLiteral("ktr-pv72b"));  // not written
+
+    // An unknown model with nothing to correct: the file is not touched.
+    WriteAll(path, "[System]\r\nModel=FOO\r\n[RsPortSettings]\r\nRsPort_1=0\r\nRsPort_2=0\r\n");
+    AgeFile(path);
+    DoProcess_LoadSettings(path, env, list, read, ports);
+    QCOMPARE(env.Model(), QStringLiteral("KTR-PV71A"));
+    QVERIFY(!WasWritten(path));
+}
+
+void TestMainView::startFailsOnAnUncreatableFile() {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("file");
+    WriteAll(blocker, "x");
+    TEnvSettings env;
+    TPjSettingsList list;
+    TPjSettingsList read;
+    TRsPortSettingsList ports;
+    QVERIFY_THROWS_EXCEPTION(
+        EIniFileError, DoProcess_LoadSettings(blocker + "/pjconfig.ini", env, list, read, ports));
+}
+
+void TestMainView::modelPresentation() {
+    const QString option = QStringLiteral("コマンドテスト（→対象機器）　※ オプション用...");
+    const QString plain = QStringLiteral("コマンドテスト（→対象機器）...");
+    const struct {
+        QString Model;
+        QStringList Ports;
+        bool Visible;
+        QString Caption;
+    } rows[] = {
+        {"KTR-PV71A", {"RS-232C-1", "RS-232C-2"}, true, option},
+        {"KTR-PV72B", {"RS-232C-1"}, true, plain},
+        {"KTR-PV72C", {"RS-232C-1"}, true, plain},
+        {"VORX-7QQ", {"RS-232C-1"}, false, plain},
+    };
+    for (const auto& row : rows) {
+        const TModelPresentation p = ModelPresentation(row.Model);
+        QCOMPARE(p.RsPorts, row.Ports);
+        QCOMPARE(p.CmdTestMenuVisible, row.Visible);
+        if (row.Visible) {
+            QCOMPARE(p.CmdTestMenuCaption, row.Caption);
+        }
+    }
+}
+
+void TestMainView::chooserAndView() {
+    TPjSettingsList list;
+    list.Add(std::make_unique<TPjSettings>("Sony", 1, pjtPreset));
+    list.Add(std::make_unique<TPjSettings>("Twin", 4, pjtUser));
+    list.Add(std::make_unique<TPjSettings>("Twin", 5, pjtUser));
+    TPjSettingsList read;
+    read.Init_ByBlankItem(2);
+    read.Items(1)->SetPjSettingId(9);
+    read.Items(1)->SetPjSettingName(QStringLiteral("<ポート2から読み込んだ設定>"));
+    read.Items(1)->CmdList().PowerStatusRequest = QStringLiteral("50,57");
+
+    const QStringList items = PjSettingsChooserItems(list, read);
+    QCOMPARE(items, (QStringList{"未設定", "Sony", "Twin", "Twin", "<ポート2から読み込んだ設定>"}));
+    QVERIFY(!IsReadBackIndex(3, list));
+    QVERIFY(IsReadBackIndex(4, list));
+    QCOMPARE(ChooserSetting(0, items[0], list, read), nullptr);
+    QCOMPARE(ChooserSetting(1, items[1], list, read), list.Items(0));
+    QCOMPARE(ChooserSetting(4, items[4], list, read), read.Items(1));
+
+    QCOMPARE(SettingsViewValues(nullptr), QStringList(10));
+    TPjSettings setting("x", 2, pjtUser);
+    setting.ComPortSettings().SetBaudrate(br9600);
+    setting.ComPortSettings().SetParity(prOdd);
+    setting.ComPortSettings().SetFlowControl(fcHardware);
+    setting.CmdSettings().SetCmdResponseCheckInterval(11);
+    setting.CmdSettings().SetCmdReceiveTimeout(2);
+    setting.CmdList().PowerOn = QStringLiteral("50,**");
+    setting.CmdList().PowerStatusNotify_Running = QStringLiteral("0D");
+    QCOMPARE(SettingsViewValues(&setting),
+             (QStringList{"9600 bps", "あり（奇数）", "あり（RTS/CTS）", "11 秒", "2 秒", "50,**",
+                          "", "", "", "0D"}));
+    QCOMPARE(SettingsViewRows().size(), 10);
+    QCOMPARE(SettingsViewRows()[7].Caption, QStringLiteral("状態要求"));
+    QVERIFY(SettingsViewRows()[7].IsCommand);
+    QVERIFY(!SettingsViewRows()[0].IsCommand);
+}
+
+void TestMainView::enabling_data() {
+    // in: ports, open, dropDown, chooserIndex, registered, assigned, chooserId
+    // out: open, close, change, write, add, selector+read, warning
+    QTest::addColumn<QList<int>>("in");
+    QTest::addColumn<QList<int>>("out");
+    QTest::addColumn<int>("warning");
+    const int show = int(TWarning::Show);
+    const int hide = int(TWarning::Hide);
+    const int keep = int(TWarning::Keep);
+    QTest::newRow("no ports") << QList{0, 0, 0, 0, 5, 0, 0} << QList{0, 0, 0, 0, 0, 0} << hide;
+    QTest::newRow("closed") << QList{1, 0, 0, 0, 5, 0, 0} << QList{1, 0, 0, 0, 0, 0} << hide;
+    QTest::newRow("open, same") << QList{1, 1, 0, 2, 5, 2, 2} << QList{0, 1, 0, 1, 0, 1} << hide;
+    QTest::newRow("open, other") << QList{1, 1, 0, 3, 5, 2, 3} << QList{0, 1, 1, 1, 0, 1} << hide;
+    QTest::newRow("closed, other") << QList{1, 0, 0, 0, 5, 2, 0} << QList{1, 0, 1, 0, 0, 0} << hide;
+    QTest::newRow("read-back") << QList{1, 1, 0, 6, 5, 0, 9} << QList{0, 1, 0, 0, 1, 1} << show;
+    QTest::newRow("read-back, drop-down")
+        << QList{1, 1, 1, 6, 5, 0, 9} << QList{0, 1, 0, 0, 0, 1} << keep;
+    QTest::newRow("drop-down, other")
+        << QList{1, 1, 1, 3, 5, 2, 3} << QList{0, 1, 0, 1, 0, 1} << keep;
+}
+
+void TestMainView::enabling() {
+    QFETCH(QList<int>, in);
+    QFETCH(QList<int>, out);
+    QFETCH(int, warning);
+    TMainEnablingInput input;
+    input.HasComPorts = in[0];
+    input.PortOpen = in[1];
+    input.DropDownOpen = in[2];
+    input.ChooserIndex = in[3];
+    input.RegisteredCount = in[4];
+    input.AssignedId = in[5];
+    input.ChooserId = in[6];
+    const TMainEnabling e = MainEnabling(input);
+    QCOMPARE((QList<int>{e.Open, e.Close, e.Change, e.Write, e.AddReadSettings, e.Read}), out);
+    QCOMPARE(e.PortSelector, e.Read);
+    QCOMPARE(int(e.Warning), warning);
+}
+
+QTEST_GUILESS_MAIN(TestMainView)
+#include "tst_mainview.moc"

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the main window shows and enables, worked out without widgets: the
+// items of the setting chooser, the rows of the settings view, the enabling
+// rules, the log line, the start-up of the settings. The window only copies
+// these into its controls.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TEnvSettings;
+class TPjSettings;
+class TPjSettingsList;
+class TRsPortSettingsList;
+
+// ---- start-up ------------------------------------------------------------
+
+// "/debug" in any letter case switches debug mode on; nothing else does.
+bool IsDebugSwitch(const QStringList& a_Arguments);
+
+// "<product>（Ver.a.b.c.d）".
+QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVersion);
+
+// Creates the settings file with the defaults when it is missing, then loads
+// the model, the settings list and the port assignments, makes the two
+// blank read-back entries and resets assignments that name no setting
+// (saving the file when that changed something). Raises on any failure; the
+// caller ends the program with one message.
+void DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
+                            TPjSettingsList& a_PjSettingsList,
+                            TPjSettingsList& a_PjSettingsList_Read,
+                            TRsPortSettingsList& a_RsPortSettingsList);
+
+// ---- model-dependent presentation -----------------------------------------
+
+struct TModelPresentation {
+    QStringList RsPorts;  // items of the port selector
+    bool CmdTestMenuVisible = true;
+    QString CmdTestMenuCaption;
+};
+TModelPresentation ModelPresentation(const QString& a_Model);
+
+// ---- setting chooser and settings view ------------------------------------
+
+inline const QString kChooserNoSetting = QStringLiteral("未設定");
+
+// "未設定", the registered names in list order, then the names of the
+// read-back entries that hold a setting, port 1's first.
+QStringList PjSettingsChooserItems(const TPjSettingsList& a_PjSettingsList,
+                                   const TPjSettingsList& a_PjSettingsList_Read);
+// An index past the registered settings shows a read-back entry.
+bool IsReadBackIndex(int a_ChooserIndex, const TPjSettingsList& a_PjSettingsList);
+// The setting a chooser item stands for; null for "未設定" or an unknown name.
+const TPjSettings* ChooserSetting(int a_ChooserIndex, const QString& a_ChooserText,
+                                  const TPjSettingsList& a_PjSettingsList,
+                                  const TPjSettingsList& a_PjSettingsList_Read);
+
+struct TSettingsViewRow {
+    QString Group;
+    QString Caption;
+    bool IsCommand = false;  // its value goes to the command memo when selected
+};
+// The ten rows of the settings view, in order.
+const QList<TSettingsViewRow>& SettingsViewRows();
+// The ten value texts for a setting; all empty for none.
+QStringList SettingsViewValues(const TPjSettings* a_PjSettings);
+
+// ---- enabling rules --------------------------------------------------------
+
+struct TMainEnablingInput {
+    bool HasComPorts = false;
+    bool PortOpen = false;
+    bool DropDownOpen = false;  // the port selector's or the chooser's list is open
+    int ChooserIndex = 0;
+    int RegisteredCount = 0;  // entries of the settings list
+    int AssignedId = 0;       // saved assignment of the selected RS port
+    int ChooserId = 0;        // id of the chooser's setting, 0 for "未設定"
+};
+struct TMainEnabling {
+    bool Open = false;
+    bool Close = false;
+    bool Change = false;
+    bool Write = false;
+    bool AddReadSettings = false;
+    bool PortSelector = false;
+    bool Read = false;
+    // The red "※ 登録外のため押下不可": shown, hidden, or left as it is while
+    // a drop-down list is open.
+    enum class TWarning { Show, Hide, Keep } Warning = TWarning::Keep;
+};
+TMainEnabling MainEnabling(const TMainEnablingInput& a_In);
+
+// ---- log --------------------------------------------------------------------
+
+// "[yyyy/mm/dd HH:NN:SS.zzz] text".
+QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text);
