@@ -173,6 +173,9 @@ void TestDispatch::extraction_data() {
     QTest::newRow("scan resumes across reads")
         << QList<QByteArray>{"\x1b@RUN", " =PWR 1", "\r\x1b@RUN =AOP", " 2\r\x1b@R"}
         << QStringList{"-", "-", "@RUN =PWR 1", "@RUN =AOP 2", "-"} << "\x1b@R";
+    QTest::newRow("long frame then short one, one read")
+        << QList<QByteArray>{Frame("@RUN =VLI 0100200300400501") + Frame("@RUN =AOP 2")}
+        << QStringList{"@RUN =VLI 0100200300400501", "@RUN =AOP 2"} << "";
     QTest::newRow("scan restarts after garbage")
         << QList<QByteArray>{"\x1b@RUN =PW", "R 1\rzz\x1b@RUN", " =AOP 1\r"}
         << QStringList{"-", "@RUN =PWR 1", "-", "@RUN =AOP 1"} << "";
