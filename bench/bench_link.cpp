@@ -2,6 +2,7 @@
 // Prints figures only; nothing here passes or fails. --quick shortens every
 // section for a smoke run.
 
+#include "CL_Funcs.h"
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
 #include "DeviceSimulator.h"
@@ -65,6 +66,33 @@ double CpuSeconds() {
         return static_cast<double>(a_Tv.tv_sec) + static_cast<double>(a_Tv.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Times the thread went to sleep of its own accord: one per wake-up.
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// CPU and wake-ups spent by a_Work, per second of wall time.
+struct TCpuFigure {
+    double WallSec = 0;
+    double CpuPercent = 0;
+    double WakeUpsPerSec = 0;
+};
+
+TCpuFigure MeasureCpu(const std::function<void()>& a_Work) {
+    const double cpuBefore = CpuSeconds();
+    const long switchesBefore = VoluntarySwitches();
+    QElapsedTimer timer;
+    timer.start();
+    a_Work();
+    TCpuFigure f;
+    f.WallSec = ElapsedMSec(timer) / 1000.0;
+    f.CpuPercent = (CpuSeconds() - cpuBefore) / f.WallSec * 100.0;
+    f.WakeUpsPerSec = static_cast<double>(VoluntarySwitches() - switchesBefore) / f.WallSec;
+    return f;
 }
 
 // Counts log lines instead of printing them, so formatting costs stay in the
@@ -216,6 +244,93 @@ void BenchIdleCpu(int a_MSec) {
         wallSec, cpuSec * 1000.0, cpuSec / wallSec * 100.0);
 }
 
+// A transaction whose answer never comes waits out the whole answer
+// time-out; the simulator (in this process) stays silent meanwhile.
+void BenchWaitCpu(Tmod_IF_ForHardware& a_Link, TDeviceSimulator& a_Sim, int a_BareMSec) {
+    const TCpuFigure bare = MeasureCpu([a_BareMSec] { WaitMSec(a_BareMSec); });
+    std::printf(
+        "[5a] CPU during WaitMSec(%d): %.3f %% of one core, %.0f wake-ups/s (target < 0.5 %%)\n",
+        a_BareMSec, bare.CpuPercent, bare.WakeUpsPerSec);
+
+    TSimFaults faults;
+    faults.SilentOps = {QStringLiteral("?COM")};
+    a_Sim.SetFaults(faults);
+    bool ok = true;
+    const TCpuFigure wait =
+        MeasureCpu([&] { ok = a_Link.SendCmd_ForPjConfig_RequestComSettings(1, true); });
+    a_Sim.SetFaults(TSimFaults());
+    std::printf(
+        "[5b] CPU while a transaction waits out its answer time-out (%.1f s, %s): %.3f %% of one "
+        "core, %.0f wake-ups/s (target < 0.5 %%)\n",
+        wait.WallSec, ok ? "answered?!" : "timed out as expected", wait.CpuPercent,
+        wait.WakeUpsPerSec);
+}
+
+// Cost of one received 32-byte chunk (append + one extraction tick) while the
+// start of a frame whose CR has not come yet sits in the buffer.
+void BenchChunkCost(qsizetype a_Pending, int a_Chunks) {
+    TBurstLink b;
+    b.Link.DoProcess_AppendRxBytes('\x1b' + QByteArray(a_Pending - 1, 'A'));
+    b.Link.tmrRxBuffCheckTimer();
+    const QByteArray chunk(32, 'B');
+    std::vector<double> times;
+    times.reserve(std::size_t(a_Chunks));
+    for (int i = 0; i < a_Chunks; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        b.Link.DoProcess_AppendRxBytes(chunk);
+        b.Link.tmrRxBuffCheckTimer();
+        times.push_back(ElapsedMSec(timer) * 1000.0);
+    }
+    const TStats s = Summarise(times);
+    std::printf(
+        "    %8lld bytes pending: median %8.2f us / max %8.2f us per chunk  (buffer after: %lld "
+        "chars, %lld log lines)\n",
+        static_cast<long long>(a_Pending), s.Median, s.Max,
+        static_cast<long long>(b.Link.RxBuff().size()), static_cast<long long>(b.Log.Lines));
+}
+
+// The same unfinished frame arriving as it would: 32 bytes at a time.
+void BenchUnfinishedStream(qsizetype a_Total) {
+    TBurstLink b;
+    const QByteArray chunk(32, 'C');
+    qsizetype peak = 0;
+    double maxUs = 0;
+    QElapsedTimer total;
+    total.start();
+    b.Link.DoProcess_AppendRxBytes("\x1b");
+    for (qsizetype sent = 1; sent < a_Total; sent += chunk.size()) {
+        QElapsedTimer timer;
+        timer.start();
+        b.Link.DoProcess_AppendRxBytes(chunk);
+        b.Link.tmrRxBuffCheckTimer();
+        maxUs = std::max(maxUs, ElapsedMSec(timer) * 1000.0);
+        peak = std::max(peak, b.Link.RxBuff().size());
+    }
+    std::printf(
+        "[6b] %lld bytes of one unfinished frame in 32-byte chunks: %.1f ms total, max %.2f us "
+        "per chunk, buffer peak %lld chars, %lld log lines\n",
+        static_cast<long long>(a_Total), ElapsedMSec(total), maxUs, static_cast<long long>(peak),
+        static_cast<long long>(b.Log.Lines));
+}
+
+// Frames queued faster than the 1 ms timer takes them, then a transaction's
+// flush: what happens to the ones still queued at its limit.
+void BenchFlushBacklog(int a_Frames) {
+    TBurstLink b;
+    const QByteArray last = "\x1b@RUN =AOP 1\r";  // the burst only ever says 2
+    QElapsedTimer timer;
+    timer.start();
+    b.Link.DoProcess_AppendRxBytes(BurstFrames(a_Frames - 1) + last + "\x1b@RUN =PW");
+    b.Link.DoProcess_FlushRxBuff();
+    std::printf(
+        "[7] flush with %d frames queued and an unfinished one behind them: %.0f ms, %lld frames "
+        "handled, last frame applied: %s, buffer after: %lld chars\n",
+        a_Frames, ElapsedMSec(timer), static_cast<long long>(b.Log.Lines),
+        b.Status.AudioOutputSelStat() == aoutOutput_1 ? "yes" : "no",
+        static_cast<long long>(b.Link.RxBuff().size()));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -268,6 +383,17 @@ int main(int argc, char* argv[]) {
     BenchBurstTimer(quick ? 100 : 500);
     std::fflush(stdout);
     BenchIdleCpu(quick ? 2000 : 10000);
+    std::fflush(stdout);
+    BenchWaitCpu(link, sim, quick ? 1000 : 5000);
+    std::fflush(stdout);
+    std::printf("[6a] cost per received 32-byte chunk, unfinished frame pending:\n");
+    for (const qsizetype pending :
+         {qsizetype(64), qsizetype(1024), qsizetype(48 * 1024), qsizetype(1024 * 1024)}) {
+        BenchChunkCost(pending, quick ? 64 : 256);
+    }
+    BenchUnfinishedStream(quick ? 256 * 1024 : 1024 * 1024);
+    std::fflush(stdout);
+    BenchFlushBacklog(3001);
 
     link.CloseComPort();
     return 0;

@@ -2,16 +2,40 @@
 
 #include "CL_Types.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <QTimer>
+
+namespace {
+// Whole milliseconds left, rounded up, so a timer never fires early.
+int RemainingMSec(const QDeadlineTimer& a_Deadline) {
+    return int((a_Deadline.remainingTimeNSecs() + 999'999) / 1'000'000);
+}
+}  // namespace
 
 void WaitMSec(int a_MSec) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < a_MSec) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
+    if (a_MSec <= 0) {
+        return;
+    }
+    const QDeadlineTimer deadline(a_MSec, Qt::PreciseTimer);
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        // No event loop on this thread: nothing could run during the wait.
+        QThread::msleep(static_cast<unsigned long>(a_MSec));
+        return;
+    }
+    // The thread sleeps in the event dispatcher until the next event; the
+    // timer is there only to wake it at the deadline. Same events as a plain
+    // processEvents() (no deferred deletes), without polling every 1 ms.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!deadline.hasExpired()) {
+        if (!wake.isActive()) {
+            wake.start(RemainingMSec(deadline));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

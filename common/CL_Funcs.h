@@ -5,9 +5,10 @@
 
 #include <QString>
 
-// Waits a_MSec milliseconds while the GUI keeps running: pending events are
-// processed, then the thread sleeps 1 ms, until the time has passed. Timers,
-// serial events and user input run nested inside the wait.
+// Waits a_MSec milliseconds while the GUI keeps running: the thread sleeps in
+// the event loop until the deadline and handles each event as it comes.
+// Timers, serial events and user input run nested inside the wait. Returns at
+// once for 0 or less.
 void WaitMSec(int a_MSec);
 
 // Hex text without separators -> comma-separated command byte text

@@ -6,8 +6,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -141,42 +146,101 @@ bool Tmod_IF_ForHardware::IsRxBuffCheckRunning() const {
     return tmrRxBuffCheck->isActive();
 }
 
-void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
+void Tmod_IF_ForHardware::ResetRxScan() {
+    f_RxScanPos = 1;
+}
+
+qsizetype Tmod_IF_ForHardware::FindFrameEnd() {
+    // Only bytes that came since the last look are searched: a frame whose CR
+    // is slow to come costs each chunk its own length, not the buffer's.
+    const qsizetype cr = f_RxBuff.indexOf(kCr, f_RxScanPos);
+    f_RxScanPos = cr < 0 ? std::max<qsizetype>(f_RxBuff.size(), 1) : cr;
+    return cr;
+}
+
+bool Tmod_IF_ForHardware::HasRxWork() {
     if (f_RxBuff.isEmpty()) {
-        tmrRxBuffCheck->stop();
+        return false;
+    }
+    return f_RxBuff[0] != kEsc || FindFrameEnd() >= 0 || f_RxBuff.size() > kMaxUnfinishedFrameChars;
+}
+
+bool Tmod_IF_ForHardware::DoProcess_RxBuffStep() {
+    const qsizetype sizeBefore = f_RxBuff.size();
+    try {
+        if (f_RxBuff.isEmpty()) {
+            return false;
+        }
+        const qsizetype esc = f_RxBuff.indexOf(kEsc);
+        if (esc < 0) {
+            f_RxBuff.clear();
+            ResetRxScan();
+            return true;
+        }
+        if (esc > 0) {
+            f_RxBuff.remove(0, esc);  // garbage in front costs a step of its own
+            ResetRxScan();
+            return true;
+        }
+        const qsizetype cr = FindFrameEnd();
+        if (cr < 0) {
+            if (f_RxBuff.size() <= kMaxUnfinishedFrameChars) {
+                return false;  // the frame is not complete yet
+            }
+            // No frame of the device is this long: a line fault or a wrong
+            // device. Holding it would grow the buffer without end.
+            const qsizetype dropped = f_RxBuff.size();
+            f_RxBuff.clear();
+            ResetRxScan();
+            WriteLog(QStringLiteral("受信フレームが長すぎるため破棄しました（CRなしで%1バイト）")
+                         .arg(dropped));
+            return true;
+        }
+        if (cr == 1) {
+            f_RxBuff.remove(0, 2);  // an empty frame is dropped alone
+            ResetRxScan();
+            return true;
+        }
+        const QString frame = f_RxBuff.mid(1, cr - 1);
+        f_RxBuff.remove(0, cr + 1);
+        ResetRxScan();
+        DoProcess_ReceivedCmd(frame);
+        return true;
+    } catch (const std::exception& e) {
+        // A throwing log writer or refresh, or memory running out: this
+        // frame's handling ends here, reception goes on.
+        qWarning("Tmod_IF_ForHardware: received frame not handled: %s", e.what());
+    } catch (...) {
+        qWarning("Tmod_IF_ForHardware: received frame not handled: unknown exception");
+    }
+    return f_RxBuff.size() != sizeBefore;
+}
+
+void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
+    // No step may run inside another (a refresh could process events).
+    tmrRxBuffCheck->stop();
+    if (f_RxBuff.isEmpty()) {
         return;
     }
-    // No tick may run inside another (a refresh could process events).
+    const bool nested = std::exchange(f_InRxBuffCheck, true);
+    // The timer must come back however the step ends, or reception stops for
+    // the rest of the run.
+    const auto resume = qScopeGuard([this, nested] {
+        f_InRxBuffCheck = nested;
+        // An unfinished frame waits for the next received bytes, which
+        // restart the timer; anything else goes on ticking.
+        if (!nested && HasRxWork()) {
+            tmrRxBuffCheck->start();
+        }
+    });
+    DoProcess_RxBuffStep();
+}
+
+void Tmod_IF_ForHardware::DoProcess_HandleQueuedFrames() {
     tmrRxBuffCheck->stop();
-    f_InRxBuffCheck = true;
-
-    const qsizetype esc = f_RxBuff.indexOf(kEsc);
-    const qsizetype cr = f_RxBuff.indexOf(kCr);
-    QString frame;
-    bool haveFrame = false;
-    if (esc < 0) {
-        f_RxBuff.clear();
-    } else if (esc > 0) {
-        f_RxBuff.remove(0, esc);  // garbage in front costs a tick of its own
-    } else if (cr == 1) {
-        f_RxBuff.remove(0, 2);  // an empty frame is dropped alone
-    } else if (cr > 1) {
-        frame = f_RxBuff.mid(1, cr - 1);
-        f_RxBuff.remove(0, cr + 1);
-        haveFrame = true;
-    }
-    // else: the frame is not complete yet
-
-    if (haveFrame) {
-        DoProcess_ReceivedCmd(frame);
-    }
-
-    f_InRxBuffCheck = false;
-    // An incomplete frame waits for the next received bytes, which restart
-    // the timer; anything else in the buffer goes on ticking.
-    const bool incomplete = !f_RxBuff.isEmpty() && f_RxBuff[0] == kEsc && f_RxBuff.indexOf(kCr) < 0;
-    if (!f_RxBuff.isEmpty() && !incomplete) {
-        tmrRxBuffCheck->start();
+    const bool nested = std::exchange(f_InRxBuffCheck, true);
+    const auto restore = qScopeGuard([this, nested] { f_InRxBuffCheck = nested; });
+    while (DoProcess_RxBuffStep()) {
     }
 }
 
@@ -410,9 +474,12 @@ void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
     started.start();
     while (!f_RxBuff.isEmpty()) {
         if (started.elapsed() >= kFlushLimitMSec) {
-            // The rest is an unfinished frame (or a flood): drop it and let
-            // the transaction go on.
+            // A flood, or a frame whose CR never comes. Complete frames still
+            // carry state (the latest answer wins), so they are handled now,
+            // in order; only the unfinished frame at the end is dropped.
+            DoProcess_HandleQueuedFrames();
             f_RxBuff.clear();
+            ResetRxScan();
             break;
         }
         WaitMSec(kFlushPollMSec);

@@ -57,17 +57,26 @@ class Tmod_IF_ForHardware : public QObject {
     TComPort* ComPort1() const { return f_ComPort1; }
 
     // --- reception -------------------------------------------------------
+    // An unfinished frame (ESC without its CR) longer than this is dropped
+    // with one log line. Far beyond any frame of the device: the longest
+    // carries a 32-byte command and stays under 100 characters.
+    static constexpr qsizetype kMaxUnfinishedFrameChars = 64 * 1024;
+
     const QString& RxBuff() const { return f_RxBuff; }
     const QString& LatestReceivedCmd() const { return f_LatestReceivedCmd; }
     // Appends received bytes, one character each, and starts the extraction.
     void DoProcess_AppendRxBytes(const QByteArray& a_Bytes);
-    // One tick of the extraction: at most one frame leaves the buffer.
+    // One tick of the extraction: at most one frame leaves the buffer. Never
+    // throws: a frame whose handling fails is lost, the timer runs on.
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
     void DoProcess_ReceivedCmd(const QString& a_Cmd);
 
     // --- transaction -----------------------------------------------------
     bool SendCmd(const QString& a_Cmd);
+    // Waits until the receive buffer is empty, at most about a second; then
+    // handles the complete frames still queued at once and drops what is left
+    // (an unfinished frame). The latest received frame is forgotten.
     void DoProcess_FlushRxBuff();
     bool WaitAck(const QString& a_AckCmd);
     // How long WaitAck waits for the answer: 5 s, the device's limit. Tests
@@ -121,6 +130,17 @@ class Tmod_IF_ForHardware : public QObject {
 
   private:
     void ComPort1RxChar(qint64 a_Count);
+    // One extraction step: drops leading garbage or an empty or oversized
+    // frame, or takes one complete frame and handles it. False when nothing
+    // could be done (empty buffer, unfinished frame). Never throws.
+    bool DoProcess_RxBuffStep();
+    // Steps until only an unfinished frame (or nothing) is left.
+    void DoProcess_HandleQueuedFrames();
+    // Whether a step would do something now.
+    bool HasRxWork();
+    // Position of the CR that ends the frame at the front, -1 if none yet.
+    qsizetype FindFrameEnd();
+    void ResetRxScan();
     void DoProcess_ReceivedCmd_Run(const QString& a_Op, const QString& a_Value);
     void DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
                                         const QString& a_Value);
@@ -138,6 +158,9 @@ class Tmod_IF_ForHardware : public QObject {
     TComPort* f_ComPort1;
     QTimer* tmrRxBuffCheck;
     QString f_RxBuff;
+    // Where the search for the CR of the frame at the front resumes: the
+    // bytes before it are known to hold none.
+    qsizetype f_RxScanPos = 1;
     QString f_LatestReceivedCmd;
     // Frames received since the last flush: an acknowledgement followed at
     // once by another frame must still count.

@@ -51,11 +51,26 @@ bool TComPort::Open() {
         f_Serial->close();
         return false;
     }
-    // Pseudo-terminals cannot drive DTR; that is not a reason to give up.
-    f_Serial->setDataTerminalReady(false);
+    // As early as it can be done: QSerialPort refuses modem-line calls on a
+    // closed port, and on Linux opening the tty raises DTR and RTS. Nothing
+    // has been written yet; callers only write once Open has returned.
+    SetModemLine(TModemLine::DTR, false);
+    if (f_FlowControl != fcHardware) {
+        SetModemLine(TModemLine::RTS, false);  // with RTS/CTS the driver owns it
+    }
     f_Serial->clearError();
+    if (!f_Serial->isOpen()) {
+        return false;  // the device went away under the calls above
+    }
     emit ConnectionChanged(true);
     return true;
+}
+
+void TComPort::SetModemLine(TModemLine a_Line, bool a_On) {
+    // Pseudo-terminals have no modem lines; that is not a reason to give up.
+    const bool applied = a_Line == TModemLine::DTR ? f_Serial->setDataTerminalReady(a_On)
+                                                   : f_Serial->setRequestToSend(a_On);
+    emit ModemLineSet(a_Line, a_On, applied);
 }
 
 bool TComPort::Close() {

@@ -9,7 +9,8 @@
 
 // The serial port as the device link and the projector test use it: name,
 // rate, parity and flow control (RTS/CTS or none) are set before opening;
-// 8 data bits, 1 stop bit, DTR off and no XON/XOFF are fixed.
+// 8 data bits, 1 stop bit, DTR off and no XON/XOFF are fixed. Without flow
+// control RTS is off too; with RTS/CTS the driver drives it.
 //
 // Port errors follow one policy: a driver that cannot report modem lines
 // (pseudo-terminals, some virtual ports) reports CTS as asserted, and such
@@ -20,6 +21,9 @@
 class TComPort : public QObject {
     Q_OBJECT
   public:
+    enum class TModemLine { DTR, RTS };
+    Q_ENUM(TModemLine)
+
     explicit TComPort(QObject* a_Parent = nullptr);
     ~TComPort() override;
 
@@ -48,10 +52,14 @@ class TComPort : public QObject {
     void RxChar(qint64 a_Count);
     void ConnectionChanged(bool a_Connected);
     void ConnectionLost(const QString& a_Reason);
+    // An output line was set while opening. a_Applied is false when the
+    // driver has no modem lines (pseudo-terminals): not a failure.
+    void ModemLineSet(TComPort::TModemLine a_Line, bool a_On, bool a_Applied);
 
   private:
     void OnErrorOccurred(QSerialPort::SerialPortError a_Error);
     bool ApplyLineSettings();
+    void SetModemLine(TModemLine a_Line, bool a_On);
 
     QSerialPort* f_Serial;
     QString f_Port = QStringLiteral("COM1");

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <thread>
+
 class TestClFuncs : public QObject {
     Q_OBJECT
   private slots:
@@ -16,6 +18,10 @@ class TestClFuncs : public QObject {
     void baudRateFromStr();
     void comPortSettingsSetters();
     void waitMSecKeepsEventsRunning();
+    void waitMSecReturnsAtItsDeadline_data();
+    void waitMSecReturnsAtItsDeadline();
+    void waitMSecHandlesEventsAsTheyCome_data();
+    void waitMSecHandlesEventsAsTheyCome();
     void strictReaders();
 };
 
@@ -141,6 +147,89 @@ void TestClFuncs::waitMSecKeepsEventsRunning() {
     WaitMSec(60);
     QVERIFY(elapsed.elapsed() >= 60);
     QVERIFY(fired);
+}
+
+void TestClFuncs::waitMSecReturnsAtItsDeadline_data() {
+    QTest::addColumn<int>("msec");
+    QTest::addColumn<bool>("heartbeat");
+    // Nothing else due: only the wait itself can end the sleep.
+    QTest::newRow("quiet 1 ms") << 1 << false;
+    QTest::newRow("quiet 25 ms") << 25 << false;
+    QTest::newRow("busy answer poll step") << 100 << true;
+}
+
+void TestClFuncs::waitMSecReturnsAtItsDeadline() {
+    QFETCH(int, msec);
+    QFETCH(bool, heartbeat);
+    // A wait that slept until the next event would only end with this one.
+    bool lateEvent = false;
+    QTimer late;
+    late.setSingleShot(true);
+    connect(&late, &QTimer::timeout, this, [&lateEvent] { lateEvent = true; });
+    late.start(msec + 3000);
+    // A 5 ms heartbeat: the wait has to keep handling it, not just once.
+    int beats = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&beats] { ++beats; });
+    if (heartbeat) {
+        beat.start(5);
+    }
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    WaitMSec(msec);
+    const qint64 took = elapsed.elapsed();
+    QVERIFY2(took >= msec, qPrintable(QString::number(took)));
+    QVERIFY(!lateEvent);
+    if (heartbeat) {
+        QVERIFY2(beats >= msec / 5 / 2, qPrintable(QString::number(beats)));
+    }
+}
+
+void TestClFuncs::waitMSecHandlesEventsAsTheyCome_data() {
+    QTest::addColumn<QString>("source");
+    QTest::newRow("timer") << "timer";
+    QTest::newRow("posted from another thread") << "thread";
+    QTest::newRow("nested wait") << "nested";
+}
+
+void TestClFuncs::waitMSecHandlesEventsAsTheyCome() {
+    QFETCH(QString, source);
+    constexpr int kWaitMSec = 80;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 handledAt = -1;
+    const auto handle = [&handledAt, &elapsed] { handledAt = elapsed.elapsed(); };
+
+    QTimer trigger;
+    trigger.setSingleShot(true);
+    std::thread poster;
+    if (source == u"timer") {
+        connect(&trigger, &QTimer::timeout, this, handle);
+        trigger.start(20);
+    } else if (source == u"thread") {
+        // Nothing else is due in this thread: only the posted call can wake it.
+        poster = std::thread([this, handle] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QMetaObject::invokeMethod(this, handle, Qt::QueuedConnection);
+        });
+    } else {
+        // A handler that waits itself, as a transaction inside a frame handler would.
+        connect(&trigger, &QTimer::timeout, this, [&handle] {
+            WaitMSec(30);
+            handle();
+        });
+        trigger.start(20);
+    }
+    WaitMSec(kWaitMSec);
+    const qint64 took = elapsed.elapsed();
+    if (poster.joinable()) {
+        poster.join();
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    }
+    QVERIFY2(handledAt >= 0, "event not handled during the wait");
+    QVERIFY(handledAt < took);
+    QVERIFY(took >= kWaitMSec);
 }
 
 void TestClFuncs::strictReaders() {

@@ -6,10 +6,27 @@
 
 #include <QtTest>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 QByteArray Frame(const QByteArray& a_Content) {
     return '\x1b' + a_Content + '\r';
+}
+
+const QString kDropLine = QStringLiteral("受信フレームが長すぎるため破棄しました");
+
+// Throws the named kind of exception: a standard one, out of memory, or
+// something that is no std::exception at all.
+[[noreturn]] void Throw(const QString& a_Kind) {
+    if (a_Kind == u"bad_alloc") {
+        throw std::bad_alloc();
+    }
+    if (a_Kind == u"int") {
+        throw 42;
+    }
+    throw std::runtime_error("callback failed");
 }
 
 // Every field of the status objects as text, so a test can check that an
@@ -82,6 +99,12 @@ class TestDispatch : public QObject {
     void extraction_data();
     void extraction();
     void timerRunsOnlyWithBytes();
+    void receptionSurvivesThrowingCallback_data();
+    void receptionSurvivesThrowingCallback();
+    void unfinishedFrameCap_data();
+    void unfinishedFrameCap();
+    void flushHandlesQueuedFrames_data();
+    void flushHandlesQueuedFrames();
     void runAnswers_data();
     void runAnswers();
     void pjConfigAnswers_data();
@@ -145,6 +168,17 @@ void TestDispatch::extraction_data() {
         << QList<QByteArray>{"\x1b@RUN \x1b=PWR 1\r"} << QStringList{"@RUN \x1b=PWR 1"} << "";
     QTest::newRow("unfinished frame stays") << QList<QByteArray>{pwr + "\x1b@RUN =A"}
                                             << QStringList{"@RUN =PWR 1", "-"} << "\x1b@RUN =A";
+    // The CR search resumes where it stopped; a CR that closes one frame and
+    // the start of the next in the same read must both be seen.
+    QTest::newRow("scan resumes across reads")
+        << QList<QByteArray>{"\x1b@RUN", " =PWR 1", "\r\x1b@RUN =AOP", " 2\r\x1b@R"}
+        << QStringList{"-", "-", "@RUN =PWR 1", "@RUN =AOP 2", "-"} << "\x1b@R";
+    QTest::newRow("long frame then short one, one read")
+        << QList<QByteArray>{Frame("@RUN =VLI 0100200300400501") + Frame("@RUN =AOP 2")}
+        << QStringList{"@RUN =VLI 0100200300400501", "@RUN =AOP 2"} << "";
+    QTest::newRow("scan restarts after garbage")
+        << QList<QByteArray>{"\x1b@RUN =PW", "R 1\rzz\x1b@RUN", " =AOP 1\r"}
+        << QStringList{"-", "@RUN =PWR 1", "-", "@RUN =AOP 1"} << "";
     QTest::newRow("high bytes map to Latin-1")
         << QList<QByteArray>{Frame("@RUN =XYZ \xff\x80")}
         << QStringList{QString::fromLatin1("@RUN =XYZ \xff\x80")} << "";
@@ -193,6 +227,140 @@ void TestDispatch::timerRunsOnlyWithBytes() {
     QTRY_COMPARE(f_Status->RunMode(), rmPjConfig);
     QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
     QVERIFY(f_Link->RxBuff().isEmpty());
+}
+
+void TestDispatch::receptionSurvivesThrowingCallback_data() {
+    QTest::addColumn<QString>("thrower");
+    QTest::addColumn<QString>("kind");
+    for (const char* thrower : {"log writer", "refresh"}) {
+        for (const char* kind : {"runtime_error", "bad_alloc", "int"}) {
+            QTest::addRow("%s, %s", thrower, kind) << thrower << kind;
+        }
+    }
+}
+
+void TestDispatch::receptionSurvivesThrowingCallback() {
+    QFETCH(QString, thrower);
+    QFETCH(QString, kind);
+    // The first call of the callback throws, every later one works.
+    bool thrown = false;
+    const auto throwOnce = [&thrown, kind] {
+        if (!thrown) {
+            thrown = true;
+            Throw(kind);
+        }
+    };
+    if (thrower == u"log writer") {
+        f_Link->SetLogWriter([this, throwOnce](const QString& a_Line) {
+            f_Log << a_Line;
+            throwOnce();
+        });
+    } else {
+        f_Link->SetRunningStatusRefresh([this, throwOnce] {
+            ++f_Refreshes;
+            throwOnce();
+        });
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("received frame not handled"));
+
+    // Left to the real timer, as in the running program.
+    f_Link->DoProcess_AppendRxBytes(Frame("@RUN =MOD PJC") + Frame("@RUN =PWR 0"));
+    QTRY_COMPARE(f_Status->PowerStat(), psStandby);
+    QVERIFY(thrown);
+    QTRY_VERIFY(f_Link->RxBuff().isEmpty());
+    // Bytes that come later still restart the extraction.
+    f_Link->DoProcess_AppendRxBytes(Frame("@RUN =AOP 2"));
+    QTRY_COMPARE(f_Status->AudioOutputSelStat(), aoutOutput_2);
+    QCOMPARE(f_Log, (QStringList{"->受 @RUN =MOD PJC", "->受 @RUN =PWR 0", "->受 @RUN =AOP 2"}));
+    QCOMPARE(f_Link->LatestReceivedCmd(), QStringLiteral("@RUN =AOP 2"));
+    QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
+}
+
+void TestDispatch::unfinishedFrameCap_data() {
+    constexpr qsizetype cap = Tmod_IF_ForHardware::kMaxUnfinishedFrameChars;
+    QTest::addColumn<qsizetype>("length");  // ESC and what follows it, no CR
+    QTest::addColumn<int>("chunk");         // read size, 0: all in one read
+    QTest::addColumn<int>("dropLines");
+    QTest::newRow("at the cap, one read") << cap << 0 << 0;
+    QTest::newRow("one over, one read") << cap + 1 << 0 << 1;
+    QTest::newRow("at the cap, 32-byte reads") << cap << 32 << 0;
+    QTest::newRow("3 x cap, 32-byte reads") << 3 * cap << 32 << 1;
+    QTest::newRow("1 MiB, 4 KiB reads") << qsizetype(1024 * 1024) << 4096 << 1;
+}
+
+void TestDispatch::unfinishedFrameCap() {
+    QFETCH(qsizetype, length);
+    QFETCH(int, chunk);
+    QFETCH(int, dropLines);
+    const QByteArray big = '\x1b' + QByteArray(length - 1, 'A');
+    qsizetype peak = 0;
+    for (qsizetype at = 0; at<big.size(); at += chunk> 0 ? chunk : big.size()) {
+        f_Link->DoProcess_AppendRxBytes(big.mid(at, chunk > 0 ? chunk : -1));
+        f_Link->tmrRxBuffCheckTimer();
+        peak = std::max(peak, f_Link->RxBuff().size());
+    }
+    QVERIFY(peak <= Tmod_IF_ForHardware::kMaxUnfinishedFrameChars);
+    QCOMPARE(f_Log.filter(kDropLine).size(), dropLines);
+    QCOMPARE(f_Log.size(), dropLines);
+    // The line after it is read as usual: what is left of a dropped frame is
+    // garbage in front of the next ESC; a frame at the cap is still a frame.
+    f_Link->DoProcess_AppendRxBytes("\r" + Frame("@RUN =PWR 0"));
+    for (int i = 0; i < 3; ++i) {
+        f_Link->tmrRxBuffCheckTimer();
+    }
+    QCOMPARE(f_Status->PowerStat(), psStandby);
+    QVERIFY(f_Link->RxBuff().isEmpty());
+    const qsizetype frames = f_Log.filter(QRegularExpression("^->受 ")).size();
+    QCOMPARE(frames, dropLines == 0 ? 2 : 1);
+}
+
+void TestDispatch::flushHandlesQueuedFrames_data() {
+    QTest::addColumn<QByteArray>("queued");
+    QTest::addColumn<QStringList>("handled");
+
+    // Far more than the 1 ms timer takes before the flush gives up waiting;
+    // only the last frame sets output 1.
+    QByteArray backlog;
+    QStringList backlogFrames;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray frame = i % 2 == 0 ? "@RUN =AOP 2" : "@RUN =PWR 1";
+        backlog += Frame(frame);
+        backlogFrames << QString::fromLatin1(frame);
+    }
+    backlog += Frame("@RUN =AOP 1");
+    backlogFrames << "@RUN =AOP 1";
+    QTest::newRow("3001 frames, unfinished tail") << backlog + "\x1b@RUN =PW" << backlogFrames;
+    QTest::newRow("3001 frames, nothing behind") << backlog << backlogFrames;
+
+    QByteArray messy;
+    QStringList messyFrames;
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray frame = i == 1499 ? "@RUN =AOP 1" : "@RUN =MOD PJC";
+        messy += "zz" + Frame(frame) + "\x1b\r";
+        messyFrames << QString::fromLatin1(frame);
+    }
+    QTest::newRow("garbage and empty frames between") << messy + "\x1b@RUN =MOD RU" << messyFrames;
+}
+
+void TestDispatch::flushHandlesQueuedFrames() {
+    QFETCH(QByteArray, queued);
+    QFETCH(QStringList, handled);
+    f_Link->DoProcess_AppendRxBytes(queued);
+    f_Link->DoProcess_FlushRxBuff();
+
+    QVERIFY(f_Link->RxBuff().isEmpty());
+    QStringList seen;
+    for (const QString& line : std::as_const(f_Log)) {
+        seen << line.mid(4);
+    }
+    QCOMPARE(seen.size(), handled.size());
+    QCOMPARE(seen, handled);
+    QCOMPARE(f_Status->AudioOutputSelStat(), aoutOutput_1);  // the latest state
+    // The acknowledgement wait starts clean: nothing queued before counts.
+    QVERIFY(f_Link->LatestReceivedCmd().isEmpty());
+    QVERIFY(!f_Link->WaitAck(QStringLiteral("=AOP")));
+    QVERIFY(!f_Link->WaitAck(QStringLiteral("=MOD")));
+    QVERIFY(!f_Link->IsRxBuffCheckRunning());
 }
 
 void TestDispatch::runAnswers_data() {

@@ -206,6 +206,8 @@ class TestLinkDevice : public QObject {
     void commandBytes_data();
     void commandBytes();
     void closedPort();
+    void modemLinesLowAtOpen_data();
+    void modemLinesLowAtOpen();
     void readDialogue();
     void comIdsReadBackAsWritten_data();
     void comIdsReadBackAsWritten();
@@ -303,6 +305,46 @@ void TestLinkDevice::closedPort() {
     WaitMSec(100);
     QVERIFY(f_Sim->ReceivedRaw().isEmpty());
     QVERIFY(f_Log.isEmpty());
+}
+
+void TestLinkDevice::modemLinesLowAtOpen_data() {
+    QTest::addColumn<int>("flow");
+    QTest::addColumn<QStringList>("lines");  // output lines set while opening
+    QTest::newRow("no flow control") << int(fcNone) << QStringList{"DTR off", "RTS off"};
+    // RTS belongs to the handshake: the driver raises it when it can receive.
+    QTest::newRow("RTS/CTS") << int(fcHardware) << QStringList{"DTR off"};
+}
+
+void TestLinkDevice::modemLinesLowAtOpen() {
+    // A pty has no modem lines, so their state cannot be read back here; the
+    // port reports every line it sets, which is what is checked.
+    QFETCH(int, flow);
+    QFETCH(QStringList, lines);
+    TComPort* port = f_Link->ComPort1();
+    QVERIFY(f_Link->CloseComPort());
+    QObject listening;  // ends the connections below with the test
+    QStringList set;
+    connect(port, &TComPort::ModemLineSet, &listening,
+            [&set](TComPort::TModemLine a_Line, bool a_On, bool) {
+                set << QStringLiteral("%1 %2").arg(
+                    a_Line == TComPort::TModemLine::DTR ? "DTR" : "RTS", a_On ? "on" : "off");
+            });
+    QStringList setWhenOpen;
+    connect(port, &TComPort::ConnectionChanged, &listening, [&](bool a_Open) {
+        if (a_Open) {
+            setWhenOpen = set;
+        }
+    });
+
+    TMyComPortSettings settings;
+    settings.SetFlowControl(static_cast<TFlowControl>(flow));
+    QVERIFY(f_Link->OpenComPort(f_Pty->PortPath(), settings));
+    // All of it before the port counts as open, so before any command.
+    QCOMPARE(setWhenOpen, lines);
+    QCOMPARE(set, lines);
+    QVERIFY(f_Link->SendCmd_ForRun_RequestSysPowerStat());
+    QCOMPARE(set, lines);
+    QTRY_COMPARE(f_Sim->ReceivedFrames(), QStringList{"@RUN ?PWR"});
 }
 
 void TestLinkDevice::readDialogue() {
