@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -115,7 +116,42 @@ bool Tmod_IF_ForHardware::OpenComPort(const QString& a_ComPort,
     f_ComPort1->SetBaudRate(a_ComSettings.Baudrate());
     f_ComPort1->SetParity(a_ComSettings.Parity());
     f_ComPort1->SetFlowControl(a_ComSettings.FlowControl());
-    return f_ComPort1->Open();
+    if (f_ComPort1->Open()) {
+        return true;
+    }
+    // No message box for a failed open, but the operator can read why.
+    QString group;
+    if (f_ComPort1->OpenError() == QSerialPort::PermissionError) {
+        const QFileInfo device(a_ComPort.contains(u'/') ? a_ComPort
+                                                        : QStringLiteral("/dev/") + a_ComPort);
+        group = device.exists() ? device.group() : QString();
+    }
+    WriteLog(ComPortOpenFailureText(a_ComPort, f_ComPort1->OpenErrorString(),
+                                    f_ComPort1->OpenError() == QSerialPort::PermissionError,
+                                    group));
+    return false;
+}
+
+QString Tmod_IF_ForHardware::ComPortOpenFailureText(const QString& a_ComPort,
+                                                    const QString& a_Reason,
+                                                    bool a_PermissionDenied,
+                                                    const QString& a_Group) {
+    QString text =
+        QStringLiteral("通信ポート %1 を開けませんでした（%2）").arg(a_ComPort, a_Reason);
+#ifdef Q_OS_LINUX
+    // The first thing a new Linux user of a serial adapter meets.
+    if (a_PermissionDenied) {
+        const QString group = a_Group.isEmpty() ? QStringLiteral("dialout") : a_Group;
+        text += QStringLiteral(
+                    "。使用するにはグループ %1 に参加してください"
+                    "（sudo usermod -aG %1 $USER の後、ログインし直す）")
+                    .arg(group);
+    }
+#else
+    Q_UNUSED(a_PermissionDenied)
+    Q_UNUSED(a_Group)
+#endif
+    return text;
 }
 
 bool Tmod_IF_ForHardware::CloseComPort() {

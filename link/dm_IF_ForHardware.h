@@ -53,6 +53,10 @@ class Tmod_IF_ForHardware : public QObject {
     // --- port ------------------------------------------------------------
     bool OpenComPort(const QString& a_ComPort, const TMyComPortSettings& a_ComSettings);
     bool CloseComPort();
+    // The log line for a port that would not open; on Linux a refused access
+    // also says which group gives it (a_Group, else "dialout").
+    static QString ComPortOpenFailureText(const QString& a_ComPort, const QString& a_Reason,
+                                          bool a_PermissionDenied, const QString& a_Group);
     bool IsPortOpen() const;
     TComPort* ComPort1() const { return f_ComPort1; }
 

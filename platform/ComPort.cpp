@@ -48,9 +48,14 @@ bool TComPort::Open() {
     }
     f_Serial->setPortName(f_Port);
     if (!ApplyLineSettings() || !f_Serial->open(QIODevice::ReadWrite)) {
+        // Kept before close(), which reports a port that is not open.
+        f_OpenError = f_Serial->error();
+        f_OpenErrorString = f_Serial->errorString();
         f_Serial->close();
         return false;
     }
+    f_OpenError = QSerialPort::NoError;
+    f_OpenErrorString.clear();
     // As early as it can be done: QSerialPort refuses modem-line calls on a
     // closed port, and on Linux opening the tty raises DTR and RTS. Nothing
     // has been written yet; callers only write once Open has returned.

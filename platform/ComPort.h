@@ -46,6 +46,9 @@ class TComPort : public QObject {
     bool Write(const QByteArray& a_Bytes);
     QByteArray Read(qint64 a_Count);
     QString ErrorString() const { return f_Serial->errorString(); }
+    // Why the last Open failed (NoError after one that succeeded).
+    QSerialPort::SerialPortError OpenError() const { return f_OpenError; }
+    const QString& OpenErrorString() const { return f_OpenErrorString; }
 
   signals:
     // Bytes are waiting to be read (the count is what is available now).
@@ -66,4 +69,6 @@ class TComPort : public QObject {
     TBaudRate f_BaudRate = br38400;
     TParityBits f_Parity = prNone;
     TFlowControl f_FlowControl = fcHardware;
+    QSerialPort::SerialPortError f_OpenError = QSerialPort::NoError;
+    QString f_OpenErrorString;
 };

@@ -96,6 +96,7 @@ class TestDispatch : public QObject {
   private slots:
     void init();
     void cleanup();
+    void openFailureText();
     void extraction_data();
     void extraction();
     void timerRunsOnlyWithBytes();
@@ -587,6 +588,22 @@ void TestDispatch::cmdStrForSend() {
     QFETCH(QString, cmd);
     QFETCH(QString, field);
     QCOMPARE(Tmod_IF_ForHardware::GetCmdStr_ForSend(cmd), field);
+}
+
+void TestDispatch::openFailureText() {
+    using L = Tmod_IF_ForHardware;
+    QCOMPARE(
+        L::ComPortOpenFailureText("/dev/ttyUSB0", "No such file or directory", false, ""),
+        QStringLiteral("通信ポート /dev/ttyUSB0 を開けませんでした（No such file or directory）"));
+#ifdef Q_OS_LINUX
+    const QString denied = L::ComPortOpenFailureText("ttyUSB0", "Permission denied", true, "uucp");
+    QVERIFY(denied.startsWith(
+        QStringLiteral("通信ポート ttyUSB0 を開けませんでした（Permission denied）。")));
+    QVERIFY(denied.contains(QStringLiteral("グループ uucp")));
+    QVERIFY(denied.contains(QStringLiteral("usermod -aG uucp")));
+    QVERIFY(L::ComPortOpenFailureText("ttyS0", "Permission denied", true, "")
+                .contains(QStringLiteral("グループ dialout")));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)
