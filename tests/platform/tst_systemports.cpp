@@ -1,0 +1,70 @@
+#include "SystemPorts.h"
+
+#include <QScopeGuard>
+#include <QSerialPortInfo>
+#include <QtTest>
+
+class TestSystemPorts : public QObject {
+    Q_OBJECT
+  private slots:
+    void portNames_data();
+    void portNames();
+    void systemListEndsWithTheExtraPorts();
+};
+
+void TestSystemPorts::portNames_data() {
+    QTest::addColumn<QStringList>("system");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList system{"ttyUSB1", "ttyS0", "ttyUSB0"};
+    QTest::newRow("system order kept, nothing extra") << system << QString() << system;
+    QTest::newRow("no ports at all") << QStringList() << QString() << QStringList();
+    QTest::newRow("extra only") << QStringList() << "COM7" << QStringList{"COM7"};
+    QTest::newRow("extra after the system's")
+        << system << "/tmp/dev/sim;COM9"
+        << QStringList{"ttyUSB1", "ttyS0", "ttyUSB0", "/tmp/dev/sim", "COM9"};
+    QTest::newRow("empty and blank pieces dropped")
+        << QStringList{"ttyS0"} << ";; COM5 ; ;COM6;" << QStringList{"ttyS0", "COM5", "COM6"};
+    QTest::newRow("duplicates of earlier names dropped")
+        << QStringList{"ttyS0", "ttyUSB0"} << "ttyUSB0;COM3;ttyS0;COM3"
+        << QStringList{"ttyS0", "ttyUSB0", "COM3"};
+#ifdef Q_OS_WIN
+    QTest::newRow("only ';' separates, a drive letter stays whole")
+        << QStringList{"COM1"} << R"(C:\ports\sim;COM4)"
+        << QStringList{"COM1", R"(C:\ports\sim)", "COM4"};
+    QTest::newRow("letter case does not make a new port")
+        << QStringList{"COM3"} << "com3;Com4;COM4" << QStringList{"COM3", "Com4"};
+#else
+    QTest::newRow("':' separates as well as ';'")
+        << QStringList{"ttyS0"} << "/dev/pts/3:/tmp/sim;/dev/pts/4"
+        << QStringList{"ttyS0", "/dev/pts/3", "/tmp/sim", "/dev/pts/4"};
+    QTest::newRow("letter case matters in paths")
+        << QStringList{"ttyS0"} << "/tmp/Sim:/tmp/sim:TTYS0"
+        << QStringList{"ttyS0", "/tmp/Sim", "/tmp/sim", "TTYS0"};
+#endif
+}
+
+void TestSystemPorts::portNames() {
+    QFETCH(QStringList, system);
+    QFETCH(QString, extra);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ComPortNames(system, extra), expected);
+}
+
+void TestSystemPorts::systemListEndsWithTheExtraPorts() {
+    const QByteArray old = qgetenv("PJCONFIG_EXTRA_PORTS");
+    const auto restore = qScopeGuard([&] { qputenv("PJCONFIG_EXTRA_PORTS", old); });
+    qputenv("PJCONFIG_EXTRA_PORTS", "/tmp/pj-extra-a;/tmp/pj-extra-b");
+
+    QStringList expected;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+        expected << port.portName();
+    }
+    expected << "/tmp/pj-extra-a"
+             << "/tmp/pj-extra-b";
+    QCOMPARE(SystemComPortNames(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestSystemPorts)
+#include "tst_systemports.moc"
