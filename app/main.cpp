@@ -1,12 +1,40 @@
-#include "AppVersion.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
+#include "PjApplication.h"
+#include "SingleInstance.h"
+#include "SystemPorts.h"
+#include "WidgetDialogs.h"
+#include "dm_IF_ForHardware.h"
+#include "dm_IF_Pj.h"
+#include "form_CmdTest_ForHardware.h"
+#include "form_Main.h"
+#include "form_PjSettings.h"
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << PJCONFIG_PRODUCT_NAME << " " << PJCONFIG_FILE_VERSION
-                        << ": the settings model and the device link are built; the main window "
-                           "is not yet. The tests exercise them against the simulated device.\n";
-    return 0;
+    TPjApplication app(argc, argv);
+
+    // A second copy brings the first to the front and ends before it
+    // touches any file.
+    TSingleInstanceGuard guard(TSingleInstanceGuard::DefaultKey());
+    if (!guard.TryBecomeFirst()) {
+        return 0;
+    }
+
+    TWidgetDialogs dialogs;
+    TFormMain formMain(dialogs);
+    if (!formMain.FormCreate(app.arguments(), QCoreApplication::applicationFilePath(),
+                             SystemComPortNames())) {
+        return 1;
+    }
+    Tmod_IF_ForHardware mod_IF_ForHardware;
+    TFormPjSettings formPjSettings(&formMain);
+    TFormCmdTest_ForHardware formCmdTest(formMain.DebugMode(), &formMain);
+    Tmod_IF_Pj mod_IF_Pj;
+    formMain.SetModules(&mod_IF_ForHardware, &formPjSettings, &formCmdTest, &mod_IF_Pj);
+
+    QObject::connect(&guard, &TSingleInstanceGuard::ActivationRequested, &formMain, [&formMain] {
+        formMain.setWindowState(formMain.windowState() & ~Qt::WindowMinimized);
+        formMain.raise();
+        formMain.activateWindow();
+    });
+    formMain.show();
+    return app.exec();
 }

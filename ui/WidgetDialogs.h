@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DialogSeam.h"
+
+class QWidget;
+
+// The dialog seam as the operator sees it: standard message boxes and a
+// text prompt, over the active window.
+class TWidgetDialogs : public TDialogSeam {
+  public:
+    void ShowError(const QString& a_Text, const QString& a_Caption) override;
+    void ShowInformation(const QString& a_Text, const QString& a_Caption) override;
+    bool AskYesNo(const QString& a_Text, const QString& a_Caption) override;
+    bool InputText(const QString& a_Caption, const QString& a_Prompt, QString& a_Value) override;
+};

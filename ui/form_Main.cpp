@@ -1,0 +1,598 @@
+#include "form_Main.h"
+
+#include "AppVersion.h"
+#include "ComPort.h"
+#include "DialogSeam.h"
+#include "IniFile.h"
+#include "MyAppData.h"
+#include "StatusLamp.h"
+#include "dm_IF_ForHardware.h"
+#include "form_CmdTest_ForHardware.h"
+#include "form_PjSettings.h"
+#include "wf_MainView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaptionError = QStringLiteral("エラー");
+const QString kCaptionInformation = QStringLiteral("情報");
+const QString kCaptionConfirm = QStringLiteral("確認");
+const QString kInitFailed =
+    QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。");
+const QString kConfirmRead = QStringLiteral("対象機器から設定を読み込みますか？");
+const QString kConfirmWrite = QStringLiteral("対象機器に設定を書き込みますか？");
+const QString kListFull = QStringLiteral(
+    "登録数の上限に達しています。\r\n追加する場合は、先にプロジェクター通信設定を削除してください"
+    "。");
+
+constexpr int kCtsPollMSec = 200;
+
+QTreeWidgetItem* GroupItem(QTreeWidget* a_View, const QString& a_Group) {
+    for (int i = 0; i < a_View->topLevelItemCount(); ++i) {
+        if (a_View->topLevelItem(i)->text(0) == a_Group) {
+            return a_View->topLevelItem(i);
+        }
+    }
+    auto* group = new QTreeWidgetItem(a_View, {a_Group});
+    group->setFlags(Qt::ItemIsEnabled);  // a title, not a row to select
+    QFont bold = group->font(0);
+    bold.setBold(true);
+    group->setFont(0, bold);
+    group->setFirstColumnSpanned(true);
+    return group;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TDialogSeam& a_Dialogs, QWidget* a_Parent)
+    : QMainWindow(a_Parent), f_Dialogs(a_Dialogs), tmrCtsLamp(new QTimer(this)) {
+    Init_Controls();
+    tmrCtsLamp->setInterval(kCtsPollMSec);
+}
+
+TFormMain::~TFormMain() {
+    QObject::disconnect(f_IdleConnection);
+}
+
+void TFormMain::Init_Controls() {
+    auto* central = new QWidget(this);
+    auto* mainLayout = new QHBoxLayout(central);
+
+    auto* left = new QWidget(central);
+    left->setFixedWidth(667);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* grpComPort = new QGroupBox(QStringLiteral("COMポート"), left);
+    auto* comLayout = new QHBoxLayout(grpComPort);
+    cmbComPortList = new QComboBox(grpComPort);
+    cmbComPortList->setMaxVisibleItems(10);
+    cmbComPortList->setMinimumWidth(200);
+    btnComPort_Open = new QPushButton(QStringLiteral("Open"), grpComPort);
+    btnComPort_Close = new QPushButton(QStringLiteral("Close"), grpComPort);
+    btnComPort_Open->setEnabled(false);
+    btnComPort_Close->setEnabled(false);
+    ComLed_Conn = new TStatusLamp(QColor(0x30, 0xD0, 0x30), grpComPort);
+    ComLed_Cts = new TStatusLamp(QColor(0xF0, 0xB0, 0x20), grpComPort);
+    ComLed_Conn->setToolTip(QStringLiteral("接続"));
+    ComLed_Cts->setToolTip(QStringLiteral("CTS"));
+    comLayout->addWidget(cmbComPortList);
+    comLayout->addWidget(btnComPort_Open);
+    comLayout->addWidget(btnComPort_Close);
+    comLayout->addWidget(ComLed_Conn);
+    comLayout->addWidget(new QLabel(QStringLiteral("接続"), grpComPort));
+    comLayout->addWidget(ComLed_Cts);
+    comLayout->addWidget(new QLabel(QStringLiteral("CTS"), grpComPort));
+    comLayout->addStretch();
+    leftLayout->addWidget(grpComPort);
+
+    pcMain = new QTabWidget(left);
+    pcMain->addTab(Init_PortSettingsTab(), QStringLiteral("通信ポート設定"));
+    leftLayout->addWidget(pcMain, 1);
+    mainLayout->addWidget(left);
+
+    memoLog = new QPlainTextEdit(central);
+    memoLog->setReadOnly(true);
+    memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mainLayout->addWidget(memoLog, 1);
+    setCentralWidget(central);
+
+    QMenu* menuTools = menuBar()->addMenu(QStringLiteral("ツール"));
+    menuTools_PjSettings = menuTools->addAction(QStringLiteral("プロジェクター通信設定..."));
+    menuTools_CmdTest_ForHardware =
+        menuTools->addAction(QStringLiteral("コマンドテスト（→対象機器）　※ オプション用..."));
+
+    connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
+    connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
+    connect(menuTools_PjSettings, &QAction::triggered, this, &TFormMain::menuTools_PjSettingsClick);
+    connect(menuTools_CmdTest_ForHardware, &QAction::triggered, this,
+            &TFormMain::menuTools_CmdTest_ForHardwareClick);
+    resize(1264, 726);
+}
+
+QWidget* TFormMain::Init_PortSettingsTab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+
+    auto* modelRow = new QHBoxLayout;
+    modelRow->addWidget(new QLabel(QStringLiteral("対象機器："), tab));
+    txt_Model = new QLabel(tab);
+    QFont bold = txt_Model->font();
+    bold.setBold(true);
+    txt_Model->setFont(bold);
+    modelRow->addWidget(txt_Model);
+    modelRow->addStretch();
+    layout->addLayout(modelRow);
+
+    auto* portRow = new QGridLayout;
+    portRow->addWidget(new QLabel(QStringLiteral("通信ポート："), tab), 0, 0);
+    cmbRsPortSettings_Port = new QComboBox(tab);
+    cmbRsPortSettings_Port->addItems({QStringLiteral("RS-232C-1"), QStringLiteral("RS-232C-2")});
+    btnRsPortSettings_Read = new QPushButton(QStringLiteral("対象機器から設定を読み込む"), tab);
+    btnRsPortSettings_Write = new QPushButton(QStringLiteral("対象機器に設定を書き込む"), tab);
+    txtEditDisabled = new QLabel(QStringLiteral("※ 登録外のため押下不可"), tab);
+    txtEditDisabled->setFont(bold);
+    txtEditDisabled->setStyleSheet(QStringLiteral("color: red;"));
+    txtEditDisabled->setVisible(false);
+    for (QWidget* w : {static_cast<QWidget*>(cmbRsPortSettings_Port),
+                       static_cast<QWidget*>(btnRsPortSettings_Read),
+                       static_cast<QWidget*>(btnRsPortSettings_Write)}) {
+        w->setEnabled(false);
+    }
+    portRow->addWidget(cmbRsPortSettings_Port, 0, 1);
+    portRow->addWidget(btnRsPortSettings_Read, 0, 2);
+    portRow->addWidget(btnRsPortSettings_Write, 0, 3);
+    portRow->addWidget(txtEditDisabled, 1, 3);
+    portRow->setColumnStretch(4, 1);
+    layout->addLayout(portRow);
+
+    auto* grp = new QGroupBox(QStringLiteral("プロジェクター通信設定"), tab);
+    auto* grpLayout = new QVBoxLayout(grp);
+    auto* chooserRow = new QHBoxLayout;
+    chooserRow->addWidget(new QLabel(QStringLiteral("設定名："), grp));
+    cmbPjSettingsList = new QComboBox(grp);
+    cmbPjSettingsList->setMinimumWidth(260);
+    btnPjSettingsList_ItemChange = new QPushButton(QStringLiteral("変更"), grp);
+    btnAddReadSettings = new QPushButton(QStringLiteral("読み込んだ設定を追加する"), grp);
+    chooserRow->addWidget(cmbPjSettingsList);
+    chooserRow->addWidget(btnPjSettingsList_ItemChange);
+    chooserRow->addWidget(btnAddReadSettings);
+    chooserRow->addStretch();
+    grpLayout->addLayout(chooserRow);
+
+    lvPjSettings = new QTreeWidget(grp);
+    lvPjSettings->setColumnCount(2);
+    lvPjSettings->setHeaderLabels({QStringLiteral("設定項目"), QStringLiteral("設定値")});
+    lvPjSettings->setColumnWidth(0, 180);
+    lvPjSettings->setColumnWidth(1, 440);
+    lvPjSettings->header()->setSectionsClickable(false);
+    lvPjSettings->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvPjSettings->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPjSettings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvPjSettings->setRootIsDecorated(false);
+    lvPjSettings->setItemsExpandable(false);
+    lvPjSettings->setStyleSheet(QStringLiteral("QTreeWidget { color: silver; }"));
+    for (const TSettingsViewRow& row : SettingsViewRows()) {
+        new QTreeWidgetItem(GroupItem(lvPjSettings, row.Group), {row.Caption, QString()});
+    }
+    lvPjSettings->expandAll();
+    grpLayout->addWidget(lvPjSettings, 1);
+
+    grpLayout->addWidget(new QLabel(QStringLiteral("コマンド内容："), grp));
+    memoRsPortSettings_CmdStr = new QPlainTextEdit(grp);
+    memoRsPortSettings_CmdStr->setReadOnly(true);
+    memoRsPortSettings_CmdStr->setMaximumHeight(60);
+    memoRsPortSettings_CmdStr->setStyleSheet(QStringLiteral("color: silver;"));
+    grpLayout->addWidget(memoRsPortSettings_CmdStr);
+    layout->addWidget(grp, 1);
+
+    connect(btnRsPortSettings_Read, &QPushButton::clicked, this,
+            &TFormMain::btnRsPortSettings_ReadClick);
+    connect(btnRsPortSettings_Write, &QPushButton::clicked, this,
+            &TFormMain::btnRsPortSettings_WriteClick);
+    connect(btnPjSettingsList_ItemChange, &QPushButton::clicked, this,
+            &TFormMain::btnPjSettingsList_ItemChangeClick);
+    connect(btnAddReadSettings, &QPushButton::clicked, this, &TFormMain::btnAddReadSettingsClick);
+    connect(cmbRsPortSettings_Port, &QComboBox::currentIndexChanged, this,
+            &TFormMain::cmbRsPortSettings_PortChange);
+    connect(cmbPjSettingsList, &QComboBox::currentIndexChanged, this,
+            &TFormMain::cmbPjSettingsListChange);
+    connect(lvPjSettings, &QTreeWidget::itemSelectionChanged, this,
+            &TFormMain::lvPjSettingsSelectItem);
+    return tab;
+}
+
+bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeFullPath,
+                           const QStringList& a_ComPorts) {
+    try {
+        Init_AppFilePaths(a_ExeFullPath);
+        f_IniFileFullPath = IniFileFullPath();
+        f_DebugMode = IsDebugSwitch(a_Arguments);
+        f_ApplicationTitle = QStringLiteral(PJCONFIG_PRODUCT_NAME);
+        DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                               f_PjSettingsList_Read, f_RsPortSettingsList);
+        f_IsComPortOpenBtnOn = false;
+        setWindowTitle(
+            MainWindowCaption(f_ApplicationTitle, QStringLiteral(PJCONFIG_FILE_VERSION)));
+        pcMain->setCurrentIndex(0);
+        DoProcess_UpdateGui_cmbComPortList(a_ComPorts);
+        DoProcess_ApplyModel();
+        DoProcess_RebuildPortSettingsView();
+        if (f_RsPortSettingsList.Items(0)->PjSettingId() != 0) {
+            DoProcess_ShowRsPortSettings(0);
+        }
+    } catch (...) {
+        f_Dialogs.ShowError(kInitFailed, kCaptionError);
+        return false;
+    }
+    // The enabling rules hold whenever the operator can act: each time the
+    // event loop is about to wait.
+    f_IdleConnection =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                &TFormMain::ApplicationEvents1Idle);
+    return true;
+}
+
+void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
+                           TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj) {
+    f_IF_ForHardware = a_IF_ForHardware;
+    f_FormPjSettings = a_FormPjSettings;
+    f_FormCmdTest = a_FormCmdTest;
+    f_IF_Pj = a_IF_Pj;
+
+    f_IF_ForHardware->SetLogWriter(
+        [this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
+    f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
+    f_IF_ForHardware->SetCslBoxStatus(&f_CslBoxStatus);
+    f_IF_ForHardware->SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);
+    TComPort* port = f_IF_ForHardware->ComPort1();
+    connect(port, &TComPort::ConnectionChanged, this, [this](bool a_Connected) {
+        ComLed_Conn->SetLit(a_Connected);
+        if (a_Connected) {
+            ComLed_Cts->SetLit(f_IF_ForHardware->ComPort1()->CTS());
+            tmrCtsLamp->start();
+        } else {
+            tmrCtsLamp->stop();
+            ComLed_Cts->SetLit(false);
+        }
+    });
+    connect(tmrCtsLamp, &QTimer::timeout, this,
+            [this] { ComLed_Cts->SetLit(f_IF_ForHardware->ComPort1()->CTS()); });
+
+    TSettingsTransferData data;
+    data.Link = f_IF_ForHardware;
+    data.HardwareStatus = &f_HardwareStatus;
+    data.EnvSettings = &f_EnvSettings;
+    data.PjSettings_ReadTemp = &f_PjSettings_ReadTemp;
+    data.PjSettingsList_Read = &f_PjSettingsList_Read;
+    data.PjSettingsList = &f_PjSettingsList;
+    data.RsPortSettingsList = &f_RsPortSettingsList;
+    TSettingsTransferHost& host = *this;
+    f_Transfer = std::make_unique<TSettingsTransfer>(data, host);
+}
+
+void TFormMain::showEvent(QShowEvent* a_Event) {
+    QMainWindow::showEvent(a_Event);
+    if (!f_FirstShown && f_IF_ForHardware != nullptr) {
+        f_FirstShown = true;
+        f_IF_ForHardware->SetEnvSetting(f_EnvSettings.Model());
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* a_Event) {
+    // A dialogue waiting for the device ends at once, without a message; the
+    // window never refuses to close.
+    if (f_Transfer && f_Transfer->IsRunning()) {
+        f_Transfer->Cancel();
+        f_IF_ForHardware->CloseComPort();
+    }
+    a_Event->accept();
+}
+
+// ---------------------------------------------------------------- COM port
+
+void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QStringList& a_ComPorts) {
+    cmbComPortList->clear();
+    cmbComPortList->addItems(a_ComPorts);
+    cmbComPortList->setEnabled(!a_ComPorts.isEmpty());
+    cmbComPortList->setCurrentIndex(a_ComPorts.isEmpty() ? -1 : 0);
+}
+
+QString TFormMain::ComPortNum() const {
+    return cmbComPortList->currentText();
+}
+
+bool TFormMain::DoProcess_ComPortOpen() {
+    f_ComSettings.SetBaudrate(br38400);
+    f_ComSettings.SetParity(prNone);
+    f_ComSettings.SetFlowControl(fcHardware);
+    f_IsComPortOpenBtnOn = f_IF_ForHardware->OpenComPort(ComPortNum(), f_ComSettings);
+    return f_IsComPortOpenBtnOn;
+}
+
+void TFormMain::btnComPort_OpenClick() {
+    DoProcess_ComPortOpen();
+}
+
+void TFormMain::btnComPort_CloseClick() {
+    f_IF_ForHardware->CloseComPort();
+    f_IsComPortOpenBtnOn = false;
+}
+
+// ---------------------------------------------------------------- model
+
+void TFormMain::DoProcess_ApplyModel() {
+    const TModelPresentation presentation = ModelPresentation(f_EnvSettings.Model());
+    txt_Model->setText(f_EnvSettings.Model());
+    const QSignalBlocker blocker(cmbRsPortSettings_Port);
+    cmbRsPortSettings_Port->clear();
+    cmbRsPortSettings_Port->addItems(presentation.RsPorts);
+    cmbRsPortSettings_Port->setCurrentIndex(0);
+    menuTools_CmdTest_ForHardware->setVisible(presentation.CmdTestMenuVisible);
+    menuTools_CmdTest_ForHardware->setText(presentation.CmdTestMenuCaption);
+}
+
+// ---------------------------------------------------------------- idle
+
+bool TFormMain::IsDropDownOpen() const {
+    return cmbRsPortSettings_Port->view()->isVisible() || cmbPjSettingsList->view()->isVisible();
+}
+
+const TPjSettings* TFormMain::ChooserSetting() const {
+    return ::ChooserSetting(cmbPjSettingsList->currentIndex(), cmbPjSettingsList->currentText(),
+                            f_PjSettingsList, f_PjSettingsList_Read);
+}
+
+void TFormMain::ApplicationEvents1Idle() {
+    if (!isVisible() || f_IF_ForHardware == nullptr) {
+        return;
+    }
+    TMainEnablingInput in;
+    in.HasComPorts = cmbComPortList->count() > 0;
+    in.PortOpen = ComLed_Conn->IsLit();
+    in.DropDownOpen = IsDropDownOpen();
+    in.ChooserIndex = cmbPjSettingsList->currentIndex();
+    in.RegisteredCount = f_PjSettingsList.Count();
+    const int port = cmbRsPortSettings_Port->currentIndex();
+    in.AssignedId = port >= 0 ? f_RsPortSettingsList.Items(port)->PjSettingId() : 0;
+    const TPjSettings* chosen = ChooserSetting();
+    in.ChooserId = chosen != nullptr ? chosen->PjSettingId() : 0;
+    const TMainEnabling out = MainEnabling(in);
+
+    btnComPort_Open->setEnabled(out.Open);
+    btnComPort_Close->setEnabled(out.Close);
+    btnPjSettingsList_ItemChange->setEnabled(out.Change);
+    btnRsPortSettings_Write->setEnabled(out.Write);
+    if (out.Warning != TMainEnabling::TWarning::Keep) {
+        txtEditDisabled->setVisible(out.Warning == TMainEnabling::TWarning::Show);
+    }
+    btnAddReadSettings->setEnabled(out.AddReadSettings);
+    cmbRsPortSettings_Port->setEnabled(out.PortSelector);
+    btnRsPortSettings_Read->setEnabled(out.Read);
+}
+
+// ---------------------------------------------------------------- log
+
+void TFormMain::DoProcess_WriteDebugMemo(const QString& a_LogStr) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, a_LogStr] { DoProcess_AppendLogLine(a_LogStr); },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
+    DoProcess_AppendLogLine(a_LogStr);
+}
+
+void TFormMain::DoProcess_AppendLogLine(const QString& a_LogStr) {
+    const QString line = FormatLogLine(QDateTime::currentDateTime(), a_LogStr);
+    QPlainTextEdit* target = memoLog;
+    if (f_FormCmdTest != nullptr && f_FormCmdTest->isVisible()) {
+        target = f_FormCmdTest->memoLog();
+    } else if (f_FormPjSettings != nullptr && f_FormPjSettings->isVisible()) {
+        target = f_FormPjSettings->memoLog();
+    }
+    target->appendPlainText(line);
+}
+
+// ---------------------------------------------------------------- read / write
+
+int TFormMain::RsPortIndex() const {
+    return cmbRsPortSettings_Port->currentIndex();
+}
+
+void TFormMain::ShowErrorMessage(const QString& a_Text) {
+    f_Dialogs.ShowError(a_Text, kCaptionError);
+}
+
+void TFormMain::ShowInformationMessage(const QString& a_Text) {
+    f_Dialogs.ShowInformation(a_Text, kCaptionInformation);
+}
+
+void TFormMain::btnRsPortSettings_ReadClick() {
+    // While a dialogue waits for the device, a second one starts nothing.
+    if (f_Transfer->IsRunning()) {
+        return;
+    }
+    if (f_Dialogs.AskYesNo(kConfirmRead, kCaptionConfirm)) {
+        f_Transfer->DoProcess_ReadRsPortSettings();
+    }
+}
+
+void TFormMain::btnRsPortSettings_WriteClick() {
+    if (f_Transfer->IsRunning()) {
+        return;
+    }
+    if (f_Dialogs.AskYesNo(kConfirmWrite, kCaptionConfirm)) {
+        f_Transfer->DoProcess_WriteRsPortSettings();
+    }
+}
+
+void TFormMain::DoProcess_ShowReadSettings(int a_RsPortNum) {
+    const TPjSettings* read = f_PjSettingsList_Read.Items(a_RsPortNum - 1);
+    DoProcess_UpdateGui_cmbPjSettingsList();
+    DoProcess_SelectGui_cmbPjSettingsList(read);
+    DoProcess_UpdateGui_lvPjSettings(read);
+}
+
+// ---------------------------------------------------------------- the tab
+
+void TFormMain::DoProcess_UpdateGui_cmbPjSettingsList() {
+    const QStringList items = PjSettingsChooserItems(f_PjSettingsList, f_PjSettingsList_Read);
+    {
+        const QSignalBlocker blocker(cmbPjSettingsList);
+        cmbPjSettingsList->clear();
+        cmbPjSettingsList->addItems(items);
+        cmbPjSettingsList->setMaxVisibleItems(static_cast<int>(items.size()));
+        cmbPjSettingsList->setCurrentIndex(-1);
+    }
+    cmbPjSettingsList->setCurrentIndex(0);
+}
+
+void TFormMain::DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings) {
+    if (a_PjSettings == nullptr || (!f_PjSettingsList.IsExists(a_PjSettings) &&
+                                    !f_PjSettingsList_Read.IsExists(a_PjSettings))) {
+        cmbPjSettingsList->setCurrentIndex(0);
+        return;
+    }
+    // Equal names: the last item with the name ends up selected.
+    for (int i = 0; i < cmbPjSettingsList->count(); ++i) {
+        if (cmbPjSettingsList->itemText(i) == a_PjSettings->PjSettingName()) {
+            cmbPjSettingsList->setCurrentIndex(i);
+        }
+    }
+}
+
+void TFormMain::DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings) {
+    const QStringList values = SettingsViewValues(a_PjSettings);
+    int row = 0;
+    for (int g = 0; g < lvPjSettings->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = lvPjSettings->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            group->child(i)->setText(1, values.value(row++));
+        }
+    }
+    lvPjSettings->clearSelection();
+    lvPjSettings->setCurrentItem(nullptr);
+    memoRsPortSettings_CmdStr->clear();
+}
+
+void TFormMain::DoProcess_ShowRsPortSettings(int a_PortIndex) {
+    const TPjSettings* setting =
+        f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(a_PortIndex)->PjSettingId());
+    DoProcess_SelectGui_cmbPjSettingsList(setting);
+    DoProcess_UpdateGui_lvPjSettings(setting);
+    memoRsPortSettings_CmdStr->clear();
+}
+
+void TFormMain::DoProcess_RebuildPortSettingsView() {
+    DoProcess_UpdateGui_cmbPjSettingsList();
+    DoProcess_UpdateGui_lvPjSettings(ChooserSetting());
+    memoRsPortSettings_CmdStr->clear();
+}
+
+void TFormMain::cmbRsPortSettings_PortChange(int a_Index) {
+    if (a_Index >= 0) {
+        DoProcess_ShowRsPortSettings(a_Index);
+    }
+}
+
+void TFormMain::cmbPjSettingsListChange(int) {
+    // Only a preview: the assignment changes with "変更".
+    DoProcess_UpdateGui_lvPjSettings(ChooserSetting());
+}
+
+void TFormMain::lvPjSettingsSelectItem() {
+    memoRsPortSettings_CmdStr->clear();
+    const QList<QTreeWidgetItem*> selected = lvPjSettings->selectedItems();
+    if (selected.isEmpty() || selected.first()->parent() == nullptr) {
+        return;
+    }
+    QTreeWidgetItem* item = selected.first();
+    const int groupIndex = lvPjSettings->indexOfTopLevelItem(item->parent());
+    int row = item->parent()->indexOfChild(item);
+    for (int g = 0; g < groupIndex; ++g) {
+        row += lvPjSettings->topLevelItem(g)->childCount();
+    }
+    if (SettingsViewRows().value(row).IsCommand) {
+        memoRsPortSettings_CmdStr->setPlainText(item->text(1));
+    }
+}
+
+void TFormMain::btnPjSettingsList_ItemChangeClick() {
+    const TPjSettings* chosen = ChooserSetting();
+    const int port = cmbRsPortSettings_Port->currentIndex();
+    TRsPortSettings* assignment = f_RsPortSettingsList.Items(port);
+    const int previous = assignment->PjSettingId();
+    assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
+    try {
+        f_RsPortSettingsList.Save(f_IniFileFullPath);
+    } catch (const EIniFileError& e) {
+        // What the file does not hold is not the assignment.
+        assignment->SetPjSettingId(previous);
+        f_Dialogs.ShowError(
+            QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。"),
+            kCaptionError);
+        DoProcess_WriteDebugMemo(e.Message());
+    }
+}
+
+void TFormMain::btnAddReadSettingsClick() {
+    if (f_PjSettingsList.Count() >= f_PjSettingsList.MaxCount()) {
+        f_Dialogs.ShowInformation(kListFull, kCaptionInformation);
+        return;
+    }
+    const TPjSettings* read = f_PjSettingsList_Read.GetItem(cmbPjSettingsList->currentText());
+    if (f_IF_ForHardware->IsPortOpen()) {
+        f_IF_ForHardware->CloseComPort();
+    }
+    DoProcess_ShowPjSettingsForm(read, 1);
+}
+
+// ---------------------------------------------------------------- menu
+
+void TFormMain::menuTools_PjSettingsClick() {
+    // The dialog's projector test may open the same COM port.
+    if (f_IF_ForHardware->IsPortOpen()) {
+        f_IF_ForHardware->CloseComPort();
+    }
+    DoProcess_ShowPjSettingsForm(nullptr, 0);
+}
+
+void TFormMain::menuTools_CmdTest_ForHardwareClick() {
+    f_FormCmdTest->exec();
+}
+
+void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
+                                             int a_Type_Open_PjSetting_From) {
+    f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From);
+    if (f_FormPjSettings->exec() == QDialog::Accepted) {
+        f_PjSettingsList.Load(f_IniFileFullPath);
+        if (!f_FormPjSettings->DeletedIdList().isEmpty()) {
+            f_RsPortSettingsList.CorrectPjSettingId(f_FormPjSettings->DeletedIdList(),
+                                                    f_IniFileFullPath);
+        }
+        DoProcess_RebuildPortSettingsView();
+        DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));
+    }
+    if (f_IsComPortOpenBtnOn) {
+        DoProcess_ComPortOpen();
+    }
+}

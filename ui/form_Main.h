@@ -1,0 +1,153 @@
+#pragma once
+
+#include "CL_cls_HardwareStatus.h"
+#include "CL_cls_PjSettings.h"
+#include "cls_EnvSettings.h"
+#include "cls_RsPortSettings.h"
+#include "wf_SettingsTransfer.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDialogSeam;
+class TFormCmdTest_ForHardware;
+class TFormPjSettings;
+class TStatusLamp;
+class Tmod_IF_ForHardware;
+class Tmod_IF_Pj;
+
+// The main window: the COM port of the device link, the log, and the tab
+// "通信ポート設定" with the RS-port assignments and the read and write
+// dialogues. It owns the settings and status objects for the whole run.
+class TFormMain : public QMainWindow, private TSettingsTransferHost {
+    Q_OBJECT
+  public:
+    explicit TFormMain(TDialogSeam& a_Dialogs, QWidget* a_Parent = nullptr);
+    ~TFormMain() override;
+
+    // The initialisation before the window first shows: settings file,
+    // "/debug", caption, settings and status objects, COM port list, views.
+    // On failure it shows the one message and returns false; the program
+    // then ends without showing the window.
+    bool FormCreate(const QStringList& a_Arguments, const QString& a_ExeFullPath,
+                    const QStringList& a_ComPorts);
+    // The modules created after the window, in the program's start order.
+    void SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
+                    TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj);
+
+    // One log line, from any thread, to the pane of the dialog showing.
+    void DoProcess_WriteDebugMemo(const QString& a_LogStr);
+    void DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
+                                      int a_Type_Open_PjSetting_From);
+
+    bool DebugMode() const { return f_DebugMode; }
+    QString ComPortNum() const;
+    const TMyComPortSettings& ComSettings() const { return f_ComSettings; }
+    const TEnvSettings& EnvSettings() const { return f_EnvSettings; }
+    THardwareStatus& HardwareStatus() { return f_HardwareStatus; }
+    TCslBoxStatus& CslBoxStatus() { return f_CslBoxStatus; }
+    TPjSettings_ReadTemp& PjSettings_ReadTemp() { return f_PjSettings_ReadTemp; }
+    const TPjSettingsList& PjSettingsList() const { return f_PjSettingsList; }
+    const TPjSettingsList& PjSettingsList_Read() const { return f_PjSettingsList_Read; }
+    const TRsPortSettingsList& RsPortSettingsList() const { return f_RsPortSettingsList; }
+    bool IsComPortOpenBtnOn() const { return f_IsComPortOpenBtnOn; }
+    const TSettingsTransfer& Transfer() const { return *f_Transfer; }
+
+    // --- controls, reached by name as the handlers and tests need them ----
+    QComboBox* cmbComPortList;
+    QPushButton* btnComPort_Open;
+    QPushButton* btnComPort_Close;
+    TStatusLamp* ComLed_Conn;
+    TStatusLamp* ComLed_Cts;
+    QTabWidget* pcMain;
+    QLabel* txt_Model;
+    QComboBox* cmbRsPortSettings_Port;
+    QPushButton* btnRsPortSettings_Read;
+    QPushButton* btnRsPortSettings_Write;
+    QLabel* txtEditDisabled;
+    QComboBox* cmbPjSettingsList;
+    QPushButton* btnPjSettingsList_ItemChange;
+    QPushButton* btnAddReadSettings;
+    QTreeWidget* lvPjSettings;
+    QPlainTextEdit* memoRsPortSettings_CmdStr;
+    QPlainTextEdit* memoLog;
+    QAction* menuTools_PjSettings;
+    QAction* menuTools_CmdTest_ForHardware;
+
+    // --- handlers ----------------------------------------------------------
+    void btnComPort_OpenClick();
+    void btnComPort_CloseClick();
+    void btnRsPortSettings_ReadClick();
+    void btnRsPortSettings_WriteClick();
+    void btnPjSettingsList_ItemChangeClick();
+    void btnAddReadSettingsClick();
+    void menuTools_PjSettingsClick();
+    void menuTools_CmdTest_ForHardwareClick();
+    // The enabling rules; run whenever the event queue runs empty.
+    void ApplicationEvents1Idle();
+
+    // --- display operations of the tab -------------------------------------
+    void DoProcess_UpdateGui_cmbPjSettingsList();
+    void DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings);
+    void DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings);
+    void DoProcess_ShowRsPortSettings(int a_PortIndex);
+
+  protected:
+    void showEvent(QShowEvent* a_Event) override;
+    void closeEvent(QCloseEvent* a_Event) override;
+
+  private:
+    void Init_Controls();
+    QWidget* Init_PortSettingsTab();
+    void DoProcess_UpdateGui_cmbComPortList(const QStringList& a_ComPorts);
+    void DoProcess_ApplyModel();
+    void DoProcess_RebuildPortSettingsView();
+    void DoProcess_AppendLogLine(const QString& a_LogStr);
+    void cmbRsPortSettings_PortChange(int a_Index);
+    void cmbPjSettingsListChange(int a_Index);
+    void lvPjSettingsSelectItem();
+    const TPjSettings* ChooserSetting() const;
+    bool IsDropDownOpen() const;
+
+    // TSettingsTransferHost
+    int RsPortIndex() const override;
+    bool DoProcess_ComPortOpen() override;
+    void ShowErrorMessage(const QString& a_Text) override;
+    void ShowInformationMessage(const QString& a_Text) override;
+    void DoProcess_ShowReadSettings(int a_RsPortNum) override;
+
+    TDialogSeam& f_Dialogs;
+    Tmod_IF_ForHardware* f_IF_ForHardware = nullptr;
+    TFormPjSettings* f_FormPjSettings = nullptr;
+    TFormCmdTest_ForHardware* f_FormCmdTest = nullptr;
+    Tmod_IF_Pj* f_IF_Pj = nullptr;
+
+    TMyComPortSettings f_ComSettings;
+    TEnvSettings f_EnvSettings;
+    TPjSettingsList f_PjSettingsList;
+    TPjSettings_ReadTemp f_PjSettings_ReadTemp;
+    TPjSettingsList f_PjSettingsList_Read;
+    TRsPortSettingsList f_RsPortSettingsList;
+    THardwareStatus f_HardwareStatus;
+    TCslBoxStatus f_CslBoxStatus;
+    bool f_IsComPortOpenBtnOn = false;
+    bool f_DebugMode = false;
+    bool f_FirstShown = false;
+    QString f_IniFileFullPath;
+    QString f_ApplicationTitle;
+
+    std::unique_ptr<TSettingsTransfer> f_Transfer;
+    QTimer* tmrCtsLamp;
+    QMetaObject::Connection f_IdleConnection;
+};
