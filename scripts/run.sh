@@ -74,6 +74,6 @@ fi
 cat "$out"
 
 echo "== starting $dir/app/pjconfig"
-# The port list of the main window is to offer the names in
-# PJCONFIG_EXTRA_PORTS beside the system's ports.
+# The main window offers the names in PJCONFIG_EXTRA_PORTS after the
+# system's ports: the simulated device is the last entry.
 PJCONFIG_EXTRA_PORTS=$link "$dir/app/pjconfig" "$@" 9<&-

@@ -189,6 +189,7 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     lvPjSettings->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvPjSettings->setRootIsDecorated(false);
     lvPjSettings->setItemsExpandable(false);
+    lvPjSettings->setIndentation(12);
     lvPjSettings->setStyleSheet(QStringLiteral("QTreeWidget { color: silver; }"));
     for (const TSettingsViewRow& row : SettingsViewRows()) {
         new QTreeWidgetItem(GroupItem(lvPjSettings, row.Group), {row.Caption, QString()});
