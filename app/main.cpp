@@ -13,7 +13,9 @@ int main(int argc, char* argv[]) {
 
     // A second copy brings the first to the front and ends before it
     // touches any file.
-    TSingleInstanceGuard guard(TSingleInstanceGuard::DefaultKey());
+    // PJCONFIG_INSTANCE_KEY lets tests run copies beside a program in use.
+    TSingleInstanceGuard guard(
+        qEnvironmentVariable("PJCONFIG_INSTANCE_KEY", TSingleInstanceGuard::DefaultKey()));
     if (!guard.TryBecomeFirst()) {
         return 0;
     }
