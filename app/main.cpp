@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Tmod_IF_ForHardware mod_IF_ForHardware;
-    TFormPjSettings formPjSettings(&formMain);
+    TFormPjSettings formPjSettings(dialogs, &formMain);
     TFormCmdTest_ForHardware formCmdTest(formMain.DebugMode(), &formMain);
     Tmod_IF_Pj mod_IF_Pj;
     formMain.SetModules(&mod_IF_ForHardware, &formPjSettings, &formCmdTest, &mod_IF_Pj);

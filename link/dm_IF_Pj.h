@@ -1,11 +1,41 @@
 #pragma once
 
-#include <QObject>
+#include "CL_cls_PjSettings.h"
 
-// The direct link to a projector on the PC's serial port, for trying
-// command bytes before they go into the device. For now only the module.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TComPort;
+
+// The direct link to a projector on the PC's serial port, for trying command
+// bytes before they go into the device. Bytes sent and received are logged
+// as hex: "送-> 50 4F 4E " and one "->受 " line per receive event.
 class Tmod_IF_Pj : public QObject {
     Q_OBJECT
   public:
-    explicit Tmod_IF_Pj(QObject* a_Parent = nullptr) : QObject(a_Parent) {}
+    using TLogWriter = std::function<void(const QString&)>;
+
+    explicit Tmod_IF_Pj(QObject* a_Parent = nullptr);
+    ~Tmod_IF_Pj() override;
+
+    void SetLogWriter(TLogWriter a_LogWriter) { f_LogWriter = std::move(a_LogWriter); }
+
+    // No message of its own on failure.
+    bool OpenComPort(const QString& a_ComPort, const TMyComPortSettings& a_ComSettings);
+    bool CloseComPort();
+    bool IsPortOpen() const;
+    // Opens the port with its present settings when it is closed, writes the
+    // bytes in order, then logs them. False (and no log line) on a failure.
+    bool SendTestCmd(const QByteArray& a_Cmd);
+    TComPort* ComPort() const { return f_ComPort; }
+
+  private:
+    void ComPortRxChar(qint64 a_Count);
+    void WriteLog(const QString& a_Text) const;
+
+    TComPort* f_ComPort;
+    TLogWriter f_LogWriter;
 };

@@ -7,6 +7,7 @@
 #include "MyAppData.h"
 #include "StatusLamp.h"
 #include "dm_IF_ForHardware.h"
+#include "dm_IF_Pj.h"
 #include "form_CmdTest_ForHardware.h"
 #include "form_PjSettings.h"
 #include "wf_MainView.h"
@@ -258,6 +259,8 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     f_FormPjSettings = a_FormPjSettings;
     f_FormCmdTest = a_FormCmdTest;
     f_IF_Pj = a_IF_Pj;
+    f_IF_Pj->SetLogWriter([this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
+    f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
 
     f_IF_ForHardware->SetLogWriter(
         [this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
@@ -583,8 +586,8 @@ void TFormMain::menuTools_CmdTest_ForHardwareClick() {
 
 void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
                                              int a_Type_Open_PjSetting_From) {
-    f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From);
-    if (f_FormPjSettings->exec() == QDialog::Accepted) {
+    if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&
+        f_FormPjSettings->exec() == QDialog::Accepted) {
         f_PjSettingsList.Load(f_IniFileFullPath);
         if (!f_FormPjSettings->DeletedIdList().isEmpty()) {
             f_RsPortSettingsList.CorrectPjSettingId(f_FormPjSettings->DeletedIdList(),

@@ -1,25 +1,96 @@
 #pragma once
 
+#include "wf_PjSettingsEdit.h"
+
 #include <QDialog>
 #include <QList>
+#include <QMetaObject>
 
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TDialogSeam;
 class TPjSettings;
+class Tmod_IF_Pj;
 
-// The projector settings dialog. For now only its frame: the log pane, and
-// how the main window opens it and reads its result.
+// "プロジェクター通信設定": the library of projector settings. It edits a
+// working list of its own, loaded at each opening; "OK" saves it, Cancel
+// drops it. Presets are shown but inert.
 class TFormPjSettings : public QDialog {
     Q_OBJECT
   public:
-    explicit TFormPjSettings(QWidget* a_Parent = nullptr);
+    explicit TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent = nullptr);
 
-    // a_PjSettings_Read: a read-back entry to add (mode 1), or null (mode 0).
-    void Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read, int a_Type_Open_PjSetting_From);
-    // Ids of the settings deleted in the last session that ended with OK.
-    const QList<int>& DeletedIdList() const { return f_DeletedIdList; }
+    // The direct projector link and the COM port chosen in the main window,
+    // for the command test.
+    void SetModules(Tmod_IF_Pj* a_IF_Pj, std::function<QString()> a_ComPortNum);
+
+    // Before each modal showing. a_PjSettings_Read: a read-back entry to add
+    // as a user entry (mode 1), or null (mode 0). False when the settings
+    // file cannot be read (the error has been shown; do not open).
+    bool Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read, int a_Type_Open_PjSetting_From);
+    // Ids of the settings deleted in this opening; valid after "OK".
+    const QList<int>& DeletedIdList() const { return f_Editor.DeletedIdList(); }
     QPlainTextEdit* memoLog() const { return f_memoLog; }
+    const TPjSettingsEditor& Editor() const { return f_Editor; }
+
+    // --- controls ---------------------------------------------------------
+    QComboBox* cmbPjSettingsList;
+    QPushButton* btnAdd;
+    QPushButton* btnDel;
+    QLabel* txtEditDeleted;
+    QWidget* panelMain;
+    QLineEdit* edtPjSettingName;
+    QPushButton* btnPjSettingNameEdit;
+    QLabel* txtEditDisabled;
+    QComboBox* cmbBaudrate;
+    QComboBox* cmbParity;
+    QComboBox* cmbFlowControl;
+    QSpinBox* edtCmdResponseCheckInterval;
+    QSpinBox* edtCmdReceieveTimeout;
+    QTableWidget* lvCmdList;
+    QPushButton* btnCmdEdit;
+    QPushButton* btnCmdTest;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    // --- handlers -----------------------------------------------------------
+    void btnAddClick();
+    void btnDelClick();
+    void btnPjSettingNameEditClick();
+    void btnCmdEditClick();
+    void btnCmdTestClick();
+    void btnOkClick();
+    void ApplicationEvents1Idle();
+
+  public slots:
+    void done(int a_Result) override;
+
+  protected:
+    void showEvent(QShowEvent* a_Event) override;
+    void hideEvent(QHideEvent* a_Event) override;
 
   private:
+    void DoProcess_FillChooser(const TPjSettings* a_PjSettings);
+    void DoProcess_ShowCurrent();
+    void DoProcess_ClearEditors();
+    void cmbPjSettingsListChange(int a_Index);
+    void DoProcess_StoreParams();
+    void DoProcess_StoreCmds();
+    int SelectedCmdRow() const;
+
+    TDialogSeam& f_Dialogs;
+    Tmod_IF_Pj* f_IF_Pj = nullptr;
+    std::function<QString()> f_ComPortNum;
+    TPjSettingsEditor f_Editor;
+    TMyComPortSettings f_ComSettings;
     QPlainTextEdit* f_memoLog;
-    QList<int> f_DeletedIdList;
+    QMetaObject::Connection f_IdleConnection;
+    bool f_Showing = false;  // controls are being filled, not edited
 };

@@ -126,7 +126,7 @@ bool TestFormMain::Start(const QByteArray& a_Ini, const QStringList& a_Args) {
     }
     f_Link = std::make_unique<Tmod_IF_ForHardware>();
     f_Link->SetAnswerTimeoutMSec(500);
-    f_FormPjSettings = std::make_unique<TFormPjSettings>(f_Form.get());
+    f_FormPjSettings = std::make_unique<TFormPjSettings>(*f_Dialogs, f_Form.get());
     f_FormCmdTest = std::make_unique<TFormCmdTest_ForHardware>(f_Form->DebugMode(), f_Form.get());
     f_IF_Pj = std::make_unique<Tmod_IF_Pj>();
     f_Form->SetModules(f_Link.get(), f_FormPjSettings.get(), f_FormCmdTest.get(), f_IF_Pj.get());

@@ -1,0 +1,82 @@
+#pragma once
+
+// The projector settings dialog's working state and rules, without
+// widgets: the working list loaded at each opening, the current entry, the
+// name-edit mode, the deleted ids, the name checks and which controls may
+// act. The dialog copies this into its controls.
+
+#include "CL_cls_PjSettings.h"
+
+#include <QList>
+#include <QString>
+
+// Full: all checks, for a new name; Format: without the "already taken"
+// check, for confirming a name left as it was.
+enum class TNameCheck { Full, Format };
+
+// Why a_Name cannot name a setting of a_List, or empty when it can.
+QString PjSettingNameError(const QString& a_Name, const TPjSettingsList& a_List,
+                           TNameCheck a_Check);
+
+inline const QString kMsg_ListFull = QStringLiteral("登録数の上限に達しています。");
+inline const QString kMsg_ConfirmName = QStringLiteral("設定名を確定してください。");
+
+// What the dialog's controls may do, worked out from the state.
+struct TPjSettingsEnabling {
+    bool Chooser = false;
+    bool Add = false;
+    bool Del = false;
+    bool NameBox = false;
+    bool NameEditButton = false;
+    bool NameEditConfirms = false;  // caption "確定" instead of "設定名編集"
+    bool Params = false;            // the lists, spin boxes and command list
+    bool CmdEdit = false;
+    bool CmdTest = false;
+    bool PresetShown = false;  // both red labels; the main panel inert
+};
+
+class TPjSettingsEditor {
+  public:
+    // Opening: fresh working objects, the list loaded from the file (raises
+    // EIniFileError), the first entry current; in mode 1 a user copy of
+    // a_PjSettings_Read is appended, made current, and waits for its name.
+    void Init(const QString& a_IniFileFullPath, const TPjSettings* a_PjSettings_Read,
+              int a_Type_Open_PjSetting_From);
+
+    TPjSettingsList& PjSettingsList() { return f_PjSettingsList; }
+    const TPjSettingsList& PjSettingsList() const { return f_PjSettingsList; }
+    int Type_Open_PjSetting_From() const { return f_Type_Open_PjSetting_From; }
+    const QList<int>& DeletedIdList() const { return f_DeletedIdList; }
+    bool PjSettingNameEditing() const { return f_PjSettingNameEditing; }
+    void SetPjSettingNameEditing(bool a_On) { f_PjSettingNameEditing = a_On; }
+
+    // -1 with an empty list.
+    int CurrentIndex() const { return f_CurrentIndex; }
+    TPjSettings* Current() const;
+    bool IsPresetCurrent() const;
+    // Another entry chosen: an unconfirmed name is dropped.
+    void SelectIndex(int a_Index);
+
+    // "追加...": the name passed the full check; appended and made current.
+    void Add(const QString& a_Name);
+    // "削除" after the confirmation: the current entry goes, its id is noted
+    // once, the first entry becomes current.
+    void DeleteCurrent();
+    // "設定名編集"/"確定" with the name box's text: empty when done (the mode
+    // toggles or the name is taken), else the message, the mode stays on.
+    QString DoProcess_NameEdit(const QString& a_Text);
+    // "OK": the message when it cannot close yet, else saves (raises
+    // EIniFileError; the dialog then stays open) and returns empty.
+    QString DoProcess_Ok(const QString& a_IniFileFullPath) const;
+
+    // a_SelectedCmdRows: how many command rows are selected, a_CmdRow the
+    // selected one.
+    TPjSettingsEnabling Enabling(int a_SelectedCmdRows, int a_CmdRow) const;
+
+  private:
+    TPjSettingsList f_PjSettingsList;
+    QList<int> f_DeletedIdList;
+    int f_CurrentIndex = -1;
+    int f_Type_Open_PjSetting_From = 0;
+    bool f_PjSettingNameEditing = false;
+};
