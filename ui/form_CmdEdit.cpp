@@ -25,9 +25,7 @@ QGroupBox* ExampleGroup(const QString& a_Title, const QString& a_Label, const QS
     example->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(example);
     for (const QString& line : a_Help) {
-        auto* label = new QLabel(line, group);
-        label->setWordWrap(true);
-        layout->addWidget(label);
+        layout->addWidget(new QLabel(line, group));
     }
     return group;
 }

@@ -127,6 +127,7 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     lvCmdList->verticalHeader()->hide();
     lvCmdList->setColumnWidth(0, 150);
     lvCmdList->setColumnWidth(1, 450);
+    lvCmdList->horizontalHeader()->setStretchLastSection(true);
     lvCmdList->setShowGrid(true);
     lvCmdList->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvCmdList->setSelectionMode(QAbstractItemView::SingleSelection);

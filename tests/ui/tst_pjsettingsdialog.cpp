@@ -1,8 +1,8 @@
 // The projector settings dialog and the command edit dialog, offscreen, with
 // the dialog seam answering; the direct test against a pseudo-terminal.
 #include "CL_cls_PjSettings.h"
-#include "DeviceSimulator.h"
 #include "ComPort.h"
+#include "DeviceSimulator.h"
 #include "DialogSeam.h"
 #include "IniFile.h"
 #include "MyAppData.h"
