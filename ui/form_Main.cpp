@@ -267,6 +267,16 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
     f_IF_ForHardware->SetCslBoxStatus(&f_CslBoxStatus);
     f_IF_ForHardware->SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);
+    if (f_FormCmdTest != nullptr) {
+        // The console sends through the link and shows the status objects;
+        // answers refresh its list only while it shows.
+        f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
+        f_IF_ForHardware->SetRunningStatusRefresh([this] {
+            if (f_FormCmdTest->isVisible()) {
+                f_FormCmdTest->DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
+            }
+        });
+    }
     TComPort* port = f_IF_ForHardware->ComPort1();
     connect(port, &TComPort::ConnectionChanged, this, [this](bool a_Connected) {
         ComLed_Conn->SetLit(a_Connected);
