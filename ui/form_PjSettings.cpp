@@ -374,7 +374,7 @@ void TFormPjSettings::btnAddClick() {
                                  QStringLiteral("設定名："), name)) {
             return;
         }
-        const QString error = PjSettingNameError(name, f_Editor.PjSettingsList(), TNameCheck::Full);
+        const QString error = PjSettingNameError(name, f_Editor.PjSettingsList());
         if (error.isEmpty()) {
             f_Editor.Add(name);
             DoProcess_FillChooser(f_Editor.Current());

@@ -1,35 +1,5 @@
 #include "wf_PjSettingsEdit.h"
 
-namespace {
-
-const QChar kFullWidthSpace(0x3000);
-
-bool IsBlankOrControl(QChar a_Char) {
-    return a_Char.unicode() <= u' ';
-}
-
-}  // namespace
-
-QString PjSettingNameError(const QString& a_Name, const TPjSettingsList& a_List,
-                           TNameCheck a_Check) {
-    QString rest = a_Name;
-    rest.remove(kFullWidthSpace);
-    if (std::all_of(rest.begin(), rest.end(), IsBlankOrControl)) {
-        return QStringLiteral("未入力、またはスペースのみの場合は登録できません。");
-    }
-    if (IsBlankOrControl(a_Name.front()) || IsBlankOrControl(a_Name.back())) {
-        return QStringLiteral("設定名の前後に半角スペースは使用できません。");
-    }
-    // A tab or line break inside would not survive the settings file.
-    if (std::any_of(a_Name.begin(), a_Name.end(), [](QChar c) { return c.unicode() < u' '; })) {
-        return QStringLiteral("設定名に制御文字は使用できません。");
-    }
-    if (a_Check == TNameCheck::Full && a_List.IsExists(a_Name)) {
-        return QStringLiteral("指定した設定名は登録済です。");
-    }
-    return {};
-}
-
 void TPjSettingsEditor::Init(const QString& a_IniFileFullPath, const TPjSettings* a_PjSettings_Read,
                              int a_Type_Open_PjSetting_From) {
     f_PjSettingNameEditing = false;
@@ -93,8 +63,8 @@ QString TPjSettingsEditor::DoProcess_NameEdit(const QString& a_Text) {
         return {};
     }
     const bool changed = a_Text != current->PjSettingName();
-    const QString error = PjSettingNameError(a_Text, f_PjSettingsList,
-                                             changed ? TNameCheck::Full : TNameCheck::Format);
+    const QString error =
+        changed ? PjSettingNameError(a_Text, f_PjSettingsList) : PjSettingNameFormatError(a_Text);
     if (!error.isEmpty()) {
         return error;
     }

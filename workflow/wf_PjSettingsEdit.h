@@ -6,17 +6,10 @@
 // act. The dialog copies this into its controls.
 
 #include "CL_cls_PjSettings.h"
+#include "wf_NameCheck.h"
 
 #include <QList>
 #include <QString>
-
-// Full: all checks, for a new name; Format: without the "already taken"
-// check, for confirming a name left as it was.
-enum class TNameCheck { Full, Format };
-
-// Why a_Name cannot name a setting of a_List, or empty when it can.
-QString PjSettingNameError(const QString& a_Name, const TPjSettingsList& a_List,
-                           TNameCheck a_Check);
 
 inline const QString kMsg_ListFull = QStringLiteral("登録数の上限に達しています。");
 inline const QString kMsg_ConfirmName = QStringLiteral("設定名を確定してください。");

@@ -87,8 +87,8 @@ void TestPjSettingsEdit::nameChecks() {
     QFETCH(QString, format);
     TPjSettingsList list;
     list.Add(std::make_unique<TPjSettings>("Sony", 1, pjtPreset));
-    QCOMPARE(PjSettingNameError(name, list, TNameCheck::Full), full);
-    QCOMPARE(PjSettingNameError(name, list, TNameCheck::Format), format);
+    QCOMPARE(PjSettingNameError(name, list), full);
+    QCOMPARE(PjSettingNameFormatError(name), format);
 }
 
 void TestPjSettingsEdit::commandCheck_data() {

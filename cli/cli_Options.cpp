@@ -1,0 +1,191 @@
+#include "cli_Options.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+
+namespace {
+
+const QString kIni = QStringLiteral("ini");
+const QString kVerbose = QStringLiteral("verbose");
+const QString kJson = QStringLiteral("json");
+const QString kPort = QStringLiteral("port");
+const QString kAdd = QStringLiteral("add");
+const QString kSetting = QStringLiteral("setting");
+const QString kVerify = QStringLiteral("verify");
+const QString kWait = QStringLiteral("wait");
+const QString kAnswerTimeout = QStringLiteral("answer-timeout");
+const QString kHelp = QStringLiteral("help");
+
+struct TCommandDef {
+    const char* Name;
+    TCliOptions::TCommand Command;
+    int Positionals;      // after the command word
+    QStringList Allowed;  // options besides the global ones
+    bool NeedsPort;
+    bool TakesJson;
+};
+
+const QList<TCommandDef>& CommandDefs() {
+    static const QList<TCommandDef> defs{
+        {"list", TCliOptions::TCommand::List, 0, {}, false, true},
+        {"read", TCliOptions::TCommand::Read, 1, {kPort, kAdd}, true, true},
+        {"write", TCliOptions::TCommand::Write, 1, {kPort, kSetting, kVerify}, true, false},
+        {"status", TCliOptions::TCommand::Status, 0, {kPort}, true, true},
+        {"send", TCliOptions::TCommand::Send, 1, {kPort, kWait}, true, false},
+    };
+    return defs;
+}
+
+bool ToInt(const QString& a_Text, int a_Min, int& a_Value) {
+    bool ok = false;
+    const int value = a_Text.toInt(&ok);
+    if (!ok || value < a_Min) {
+        return false;
+    }
+    a_Value = value;
+    return true;
+}
+
+}  // namespace
+
+QString CliUsage() {
+    return QStringLiteral(
+        "Usage: pjconfig-cli [--ini FILE] [--verbose] [--json] COMMAND ...\n"
+        "  list                                  the settings library: id, type, name\n"
+        "  read  --port PORT RSPORT [--add NAME] read the setting of RS port 1 or 2 and print\n"
+        "                                        it as a settings-file section; --add also\n"
+        "                                        stores it as a user setting named NAME\n"
+        "  write --port PORT RSPORT [--setting NAME] [--verify]\n"
+        "                                        write the setting assigned to the port;\n"
+        "                                        --setting assigns NAME first (\"未設定\": none),\n"
+        "                                        --verify reads it back and compares\n"
+        "  status --port PORT                    print the device's status table\n"
+        "  send --port PORT TEXT [--wait MS]     send ESC TEXT CR and print every frame\n"
+        "                                        received within MS ms (default 500)\n"
+        "--json prints the result of list, read and status as one JSON object.\n"
+        "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
+        "unknown setting, rejected name, settings file not readable or writable.\n");
+}
+
+TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,
+                                QString& a_Error) {
+    QCommandLineParser parser;
+    QCommandLineOption answerTimeout(kAnswerTimeout, {}, QStringLiteral("MS"));
+    answerTimeout.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({
+        {kIni, {}, QStringLiteral("FILE")},
+        {kVerbose, {}},
+        {kJson, {}},
+        {kPort, {}, QStringLiteral("PORT")},
+        {kAdd, {}, QStringLiteral("NAME")},
+        {kSetting, {}, QStringLiteral("NAME")},
+        {kVerify, {}},
+        {kWait, {}, QStringLiteral("MS")},
+        {kHelp, {}},
+        answerTimeout,
+    });
+    if (!parser.parse(QStringList{QStringLiteral("pjconfig-cli")} + a_Arguments)) {
+        a_Error = parser.errorText();
+        return TCliParseResult::Error;
+    }
+    if (parser.isSet(kHelp)) {
+        return TCliParseResult::Help;
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (parser.optionNames().count(name) > 1) {
+            a_Error = QStringLiteral("--%1 given more than once").arg(name);
+            return TCliParseResult::Error;
+        }
+    }
+
+    const QStringList positionals = parser.positionalArguments();
+    if (positionals.isEmpty()) {
+        a_Error = QStringLiteral("no command given");
+        return TCliParseResult::Error;
+    }
+    const QString word = positionals.first();
+    const TCommandDef* def = nullptr;
+    for (const TCommandDef& candidate : CommandDefs()) {
+        if (word == QLatin1String(candidate.Name)) {
+            def = &candidate;
+        }
+    }
+    if (def == nullptr) {
+        a_Error = QStringLiteral("unknown command \"%1\"").arg(word);
+        return TCliParseResult::Error;
+    }
+    for (const QString& name : parser.optionNames()) {
+        const bool global =
+            name == kIni || name == kVerbose || name == kJson || name == kAnswerTimeout;
+        if (!global && !def->Allowed.contains(name)) {
+            a_Error = QStringLiteral("%1: --%2 does not belong here").arg(word, name);
+            return TCliParseResult::Error;
+        }
+    }
+    if (parser.isSet(kJson) && !def->TakesJson) {
+        a_Error = QStringLiteral("%1: --json does not belong here").arg(word);
+        return TCliParseResult::Error;
+    }
+    if (positionals.size() - 1 != def->Positionals) {
+        a_Error = positionals.size() - 1 < def->Positionals
+                      ? QStringLiteral("%1: an argument is missing").arg(word)
+                      : QStringLiteral("%1: unexpected argument \"%2\"")
+                            .arg(word, positionals.value(1 + def->Positionals));
+        return TCliParseResult::Error;
+    }
+    if (def->NeedsPort && (!parser.isSet(kPort) || parser.value(kPort).isEmpty())) {
+        a_Error = QStringLiteral("%1: --port PORT is needed").arg(word);
+        return TCliParseResult::Error;
+    }
+
+    TCliOptions options;
+    options.Command = def->Command;
+    options.Verbose = parser.isSet(kVerbose);
+    options.Json = parser.isSet(kJson);
+    options.ComPort = parser.value(kPort);
+    if (parser.isSet(kIni)) {
+        options.IniFile = parser.value(kIni);
+        if (options.IniFile.isEmpty()) {
+            a_Error = QStringLiteral("--ini needs a file name");
+            return TCliParseResult::Error;
+        }
+    }
+    if (parser.isSet(kAnswerTimeout) &&
+        !ToInt(parser.value(kAnswerTimeout), 1, options.AnswerTimeoutMSec)) {
+        a_Error = QStringLiteral("--answer-timeout needs a number of milliseconds >= 1");
+        return TCliParseResult::Error;
+    }
+    if (def->Command == TCliOptions::TCommand::Read ||
+        def->Command == TCliOptions::TCommand::Write) {
+        const QString rsPort = positionals[1];
+        if (rsPort != QLatin1String("1") && rsPort != QLatin1String("2")) {
+            a_Error = QStringLiteral("%1: RSPORT is 1 or 2, not \"%2\"").arg(word, rsPort);
+            return TCliParseResult::Error;
+        }
+        options.RsPortNum = rsPort.toInt();
+    }
+    // The name itself is checked as the settings dialog checks it, later.
+    options.Add = parser.isSet(kAdd);
+    options.AddName = parser.value(kAdd);
+    options.HasSetting = parser.isSet(kSetting);
+    options.SettingName = parser.value(kSetting);
+    options.Verify = parser.isSet(kVerify);
+    if (def->Command == TCliOptions::TCommand::Send) {
+        options.Text = positionals[1];
+        // The frame is ESC + text + CR, one byte per character.
+        const bool printable = std::all_of(options.Text.cbegin(), options.Text.cend(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        });
+        if (options.Text.isEmpty() || !printable) {
+            a_Error = QStringLiteral("send: TEXT must be printable ASCII and not empty");
+            return TCliParseResult::Error;
+        }
+        if (parser.isSet(kWait) && !ToInt(parser.value(kWait), 0, options.WaitMSec)) {
+            a_Error = QStringLiteral("send: --wait needs a number of milliseconds >= 0");
+            return TCliParseResult::Error;
+        }
+    }
+    a_Options = options;
+    return TCliParseResult::Ok;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for, checked as far as it can be without the
+// settings file.
+struct TCliOptions {
+    enum class TCommand { List, Read, Write, Status, Send };
+
+    QString IniFile;  // empty: pjconfig.ini beside the program
+    bool Verbose = false;
+    bool Json = false;
+    TCommand Command = TCommand::List;
+    QString ComPort;
+    int RsPortNum = 0;  // read, write: 1 or 2
+    bool Add = false;
+    QString AddName;
+    bool HasSetting = false;
+    QString SettingName;
+    bool Verify = false;
+    QString Text;        // send
+    int WaitMSec = 500;  // send
+    // Not in the usage: tests shorten the device's 5 s answer time so that a
+    // silent step does not cost 5 s each. 0 leaves the link's own.
+    int AnswerTimeoutMSec = 0;
+};
+
+enum class TCliParseResult { Ok, Help, Error };
+
+// a_Arguments without the program name. On Error, a_Error says what is wrong
+// in one line.
+TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,
+                                QString& a_Error);
+
+QString CliUsage();

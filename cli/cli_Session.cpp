@@ -1,0 +1,507 @@
+#include "cli_Session.h"
+
+#include "CL_Funcs.h"
+#include "IniFile.h"
+#include "MyAppData.h"
+#include "cli_Output.h"
+#include "wf_MainView.h"
+#include "wf_NameCheck.h"
+#include "wf_StatusRows.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The window's own texts.
+const QString kInitFailed =
+    QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。");
+const QString kSaveFailed =
+    QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。");
+const QString kListFull = QStringLiteral("登録数の上限に達しています。");
+// Outcomes the window has no message for, in the same manner.
+const QString kVerifyFailed = QStringLiteral(
+    "書き込みの確認に失敗しました。\r\n読み込んだ設定が書き込んだ設定と異なります。");
+const QString kStatusFailed =
+    QStringLiteral("状態の取得に失敗しました。\r\n応答がありませんでした。（%1）");
+const QString kSendFailed = QStringLiteral("送信に失敗しました。");
+
+const QString kLogSent = QStringLiteral("送-> ");
+const QString kLogReceived = QStringLiteral("->受 ");
+
+QString TypeWord(TPjSettingType a_Type) {
+    switch (a_Type) {
+        case pjtPreset:
+            return QStringLiteral("preset");
+        case pjtUser:
+            return QStringLiteral("user");
+        case pjtRead:
+            return QStringLiteral("read");
+        default:
+            return QStringLiteral("none");
+    }
+}
+
+void PrintJson(const QJsonObject& a_Object) {
+    CliPrintOutBytes(QJsonDocument(a_Object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+using TKeyValues = QList<std::pair<QString, QString>>;
+
+// The keys of a section in file order, with their values.
+TKeyValues SectionKeyValues(const TIniFileImage& a_Ini, const QString& a_Section) {
+    TKeyValues pairs;
+    for (const QString& key : a_Ini.Keys(a_Section)) {
+        pairs.append({key, a_Ini.ReadString(a_Section, key, QString())});
+    }
+    return pairs;
+}
+
+// What the device stores of a setting, keyed as the settings file keys it:
+// everything but the name and the type. None stores nothing but id 0.
+TKeyValues DeviceKeyValues(const TPjSettings* a_Setting) {
+    TPjSettingsList list;
+    auto copy = std::make_unique<TPjSettings>(QString(), 0, pjtUser);
+    if (a_Setting != nullptr) {
+        a_Setting->Clone(*copy);
+        copy->SetPjSettingName(QString());
+        copy->SetPjSettingType(pjtUser);
+    }
+    list.Add(std::move(copy));
+    TIniFileImage ini;
+    list.WriteToIni(ini);
+    TKeyValues pairs = SectionKeyValues(ini, TPjSettingsList::SectionName(1));
+    if (a_Setting == nullptr) {
+        pairs = pairs.mid(0, 1);  // the id
+    }
+    return pairs;
+}
+
+// One request of the status table and the answers it brings.
+struct TStatusRequest {
+    std::function<bool()> Send;
+    QList<std::pair<QString, QString>> Answers;  // acknowledgement, request text
+};
+
+}  // namespace
+
+TCliSession::TCliSession(const TCliOptions& a_Options) : f_Options(a_Options) {
+    f_Link.SetLogWriter([this](const QString& a_Text) { WriteLog(a_Text); });
+    f_Link.SetHardwareStatus(&f_HardwareStatus);
+    f_Link.SetCslBoxStatus(&f_CslBoxStatus);
+    f_Link.SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);
+    if (f_Options.AnswerTimeoutMSec > 0) {
+        f_Link.SetAnswerTimeoutMSec(f_Options.AnswerTimeoutMSec);
+    }
+    TSettingsTransferData data;
+    data.Link = &f_Link;
+    data.HardwareStatus = &f_HardwareStatus;
+    data.EnvSettings = &f_EnvSettings;
+    data.PjSettings_ReadTemp = &f_PjSettings_ReadTemp;
+    data.PjSettingsList_Read = &f_PjSettingsList_Read;
+    data.PjSettingsList = &f_PjSettingsList;
+    data.RsPortSettingsList = &f_RsPortSettingsList;
+    f_Transfer = std::make_unique<TSettingsTransfer>(data, *this);
+}
+
+TCliSession::~TCliSession() {
+    f_Link.CloseComPort();
+}
+
+void TCliSession::WriteLog(const QString& a_Text) {
+    const bool received = a_Text.startsWith(kLogReceived);
+    if (f_PrintFrames && received) {
+        CliPrintOut(a_Text.mid(kLogReceived.size()));
+    }
+    // Why a port would not open or went away is always worth telling.
+    if (f_Options.Verbose || !(received || a_Text.startsWith(kLogSent))) {
+        CliPrintErr(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+    }
+}
+
+bool TCliSession::DoProcess_ComPortOpen() {
+    // As the window's "Open" does.
+    TMyComPortSettings com;
+    com.SetBaudrate(br38400);
+    com.SetParity(prNone);
+    com.SetFlowControl(fcHardware);
+    return f_Link.OpenComPort(f_Options.ComPort, com);
+}
+
+void TCliSession::ShowErrorMessage(const QString& a_Text) {
+    CliPrintErr(a_Text);
+}
+
+void TCliSession::ShowInformationMessage(const QString& a_Text) {
+    CliPrintErr(a_Text);
+}
+
+void TCliSession::ShowRefusal(const QString& a_Text) {
+    CliPrintErr(QStringLiteral("pjconfig-cli: ") + a_Text);
+}
+
+int TCliSession::Run() {
+    if (f_Options.IniFile.isEmpty()) {
+        // The window's settings file, when the two programs share a folder.
+        Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"));
+        f_IniFileFullPath = IniFileFullPath();
+    } else {
+        f_IniFileFullPath = f_Options.IniFile;
+    }
+    try {
+        DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                               f_PjSettingsList_Read, f_RsPortSettingsList);
+    } catch (const EIniFileError& e) {
+        ShowErrorMessage(kInitFailed);
+        CliPrintErr(e.Message());
+        return kExit_Refused;
+    } catch (const std::exception& e) {
+        ShowErrorMessage(kInitFailed);
+        CliPrintErr(QString::fromLocal8Bit(e.what()));
+        return kExit_Refused;
+    }
+    f_Link.SetEnvSetting(f_EnvSettings.Model());
+
+    try {
+        switch (f_Options.Command) {
+            case TCliOptions::TCommand::List:
+                return DoProcess_List();
+            case TCliOptions::TCommand::Read:
+                return DoProcess_Read();
+            case TCliOptions::TCommand::Write:
+                return DoProcess_Write();
+            case TCliOptions::TCommand::Status:
+                return DoProcess_Status();
+            case TCliOptions::TCommand::Send:
+                return DoProcess_Send();
+        }
+    } catch (const EIniFileError& e) {
+        CliPrintErr(e.Message());
+        return kExit_Refused;
+    } catch (const std::exception& e) {
+        CliPrintErr(QString::fromLocal8Bit(e.what()));
+        return kExit_DeviceFailed;
+    }
+    return kExit_Refused;
+}
+
+// ---------------------------------------------------------------- list
+
+int TCliSession::DoProcess_List() {
+    if (f_Options.Json) {
+        QJsonArray settings;
+        for (int i = 0; i < f_PjSettingsList.Count(); ++i) {
+            const TPjSettings& item = *f_PjSettingsList.Items(i);
+            settings.append(QJsonObject{{"id", item.PjSettingId()},
+                                        {"type", TypeWord(item.PjSettingType())},
+                                        {"name", item.PjSettingName()}});
+        }
+        PrintJson(QJsonObject{{"settings", settings}});
+        return kExit_Done;
+    }
+    QString text;
+    for (int i = 0; i < f_PjSettingsList.Count(); ++i) {
+        const TPjSettings& item = *f_PjSettingsList.Items(i);
+        text += QStringLiteral("%1\t%2\t%3\n")
+                    .arg(item.PjSettingId())
+                    .arg(TypeWord(item.PjSettingType()), item.PjSettingName());
+    }
+    if (!text.isEmpty()) {
+        CliPrintOut(text);
+    }
+    return kExit_Done;
+}
+
+// ---------------------------------------------------------------- read
+
+bool TCliSession::CheckRsPort() {
+    if (ModelPresentation(f_EnvSettings.Model()).RsPorts.size() >= f_Options.RsPortNum) {
+        return true;
+    }
+    ShowRefusal(QStringLiteral("the model %1 has no RS port %2")
+                    .arg(f_EnvSettings.Model())
+                    .arg(f_Options.RsPortNum));
+    CliPrintErr(CliUsage());
+    return false;
+}
+
+bool TCliSession::CheckAddName(const TPjSettingsList& a_PjSettingsList) {
+    // As "追加..." does: the limit first, then the name.
+    if (a_PjSettingsList.Count() >= a_PjSettingsList.MaxCount()) {
+        ShowInformationMessage(kListFull);
+        return false;
+    }
+    const QString error = PjSettingNameError(f_Options.AddName, a_PjSettingsList);
+    if (!error.isEmpty()) {
+        ShowInformationMessage(error);
+        return false;
+    }
+    return true;
+}
+
+int TCliSession::DoProcess_Read() {
+    if (!CheckRsPort()) {
+        return kExit_Refused;
+    }
+    // A name that would be refused is refused before the device is asked.
+    if (f_Options.Add && !CheckAddName(f_PjSettingsList)) {
+        return kExit_Refused;
+    }
+    if (!DoProcess_ComPortOpen()) {
+        return kExit_DeviceFailed;
+    }
+    if (f_Transfer->DoProcess_ReadRsPortSettings() != TSettingsTransfer::TResult::Done) {
+        return kExit_DeviceFailed;
+    }
+    const int port = f_Options.RsPortNum;
+    if (f_PjSettings_ReadTemp.PjSettings().PjSettingId() == 0) {
+        // The dialogue has said so; with --add there is nothing to store.
+        if (f_Options.Json) {
+            PrintJson(QJsonObject{{"port", port}, {"setting", QJsonValue::Null}});
+        }
+        return f_Options.Add ? kExit_DeviceFailed : kExit_Done;
+    }
+    const TPjSettings& read = *f_PjSettingsList_Read.Items(port - 1);
+    if (!f_Options.Add) {
+        TPjSettingsList one;
+        std::unique_ptr<TPjSettings> copy;
+        read.Clone(copy);
+        one.Add(std::move(copy));
+        PrintSetting(one, 1);
+        return kExit_Done;
+    }
+    const int position = DoProcess_AddReadSettings(read);
+    if (position == 0) {
+        return kExit_Refused;
+    }
+    PrintSetting(f_PjSettingsList, position);
+    return kExit_Done;
+}
+
+int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {
+    // The file may have changed during the read: add to what it holds now.
+    try {
+        f_PjSettingsList.Load(f_IniFileFullPath);
+    } catch (const EIniFileError& e) {
+        ShowErrorMessage(kSaveFailed);
+        CliPrintErr(e.Message());
+        return 0;
+    }
+    if (!CheckAddName(f_PjSettingsList)) {
+        return 0;
+    }
+    std::unique_ptr<TPjSettings> entry;
+    a_Read.Clone(entry);
+    entry->SetPjSettingId(f_PjSettingsList.GetAvailablePjSettingId());
+    entry->SetPjSettingName(f_Options.AddName);
+    entry->SetPjSettingType(pjtUser);
+    f_PjSettingsList.Add(std::move(entry));
+    try {
+        f_PjSettingsList.Save(f_IniFileFullPath);
+    } catch (const EIniFileError& e) {
+        ShowErrorMessage(kSaveFailed);
+        CliPrintErr(e.Message());
+        return 0;
+    }
+    return f_PjSettingsList.Count();
+}
+
+void TCliSession::PrintSetting(const TPjSettingsList& a_List, int a_Position) {
+    TIniFileImage ini;
+    a_List.WriteToIni(ini);
+    const QString section = TPjSettingsList::SectionName(a_Position);
+    const TKeyValues pairs = SectionKeyValues(ini, section);
+    if (f_Options.Json) {
+        QJsonObject setting;
+        for (const auto& [key, value] : pairs) {
+            setting.insert(key, value);
+        }
+        PrintJson(
+            QJsonObject{{"port", f_Options.RsPortNum}, {"section", section}, {"setting", setting}});
+        return;
+    }
+    QString text = QLatin1Char('[') + section + QStringLiteral("]\n");
+    for (const auto& [key, value] : pairs) {
+        text += key + u'=' + value + u'\n';
+    }
+    CliPrintOut(text);
+}
+
+// ---------------------------------------------------------------- write
+
+int TCliSession::DoProcess_Write() {
+    if (!CheckRsPort()) {
+        return kExit_Refused;
+    }
+    const int port = f_Options.RsPortNum;
+    if (f_Options.HasSetting) {
+        // "未設定" assigns no setting, as in the window's chooser, unless a
+        // setting carries that name.
+        const TPjSettings* chosen = f_PjSettingsList.GetItem(f_Options.SettingName);
+        if (chosen == nullptr && f_Options.SettingName != kChooserNoSetting) {
+            ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
+                            .arg(f_Options.SettingName));
+            return kExit_Refused;
+        }
+        // As "変更" does: the assignment counts only once the file holds it.
+        TRsPortSettings* assignment = f_RsPortSettingsList.Items(port - 1);
+        const int previous = assignment->PjSettingId();
+        assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
+        try {
+            f_RsPortSettingsList.Save(f_IniFileFullPath);
+        } catch (const EIniFileError& e) {
+            assignment->SetPjSettingId(previous);
+            ShowErrorMessage(kSaveFailed);
+            CliPrintErr(e.Message());
+            return kExit_Refused;
+        }
+    }
+    if (!DoProcess_ComPortOpen()) {
+        return kExit_DeviceFailed;
+    }
+    if (f_Transfer->DoProcess_WriteRsPortSettings() != TSettingsTransfer::TResult::Done) {
+        return kExit_DeviceFailed;
+    }
+    return f_Options.Verify ? DoProcess_Verify() : kExit_Done;
+}
+
+int TCliSession::DoProcess_Verify() {
+    const int port = f_Options.RsPortNum;
+    const TPjSettings* written =
+        f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(port - 1)->PjSettingId());
+    if (f_Transfer->DoProcess_ReadRsPortSettings() != TSettingsTransfer::TResult::Done) {
+        return kExit_DeviceFailed;
+    }
+    const TPjSettings* read = f_PjSettings_ReadTemp.PjSettings().PjSettingId() != 0
+                                  ? f_PjSettingsList_Read.Items(port - 1)
+                                  : nullptr;
+    const TKeyValues expected = DeviceKeyValues(written);
+    const TKeyValues got = DeviceKeyValues(read);
+    QStringList differences;
+    for (qsizetype i = 0; i < std::max(expected.size(), got.size()); ++i) {
+        const auto& pair = i < expected.size() ? expected[i] : got[i];
+        const QString want = i < expected.size() ? expected[i].second : QString();
+        const QString have = i < got.size() ? got[i].second : QString();
+        if (want != have) {
+            differences
+                << QStringLiteral("  %1: 書き込み=%2 読み込み=%3").arg(pair.first, want, have);
+        }
+    }
+    if (differences.isEmpty()) {
+        return kExit_Done;
+    }
+    ShowErrorMessage(kVerifyFailed + QStringLiteral("\r\n") +
+                     differences.join(QStringLiteral("\r\n")));
+    return kExit_DeviceFailed;
+}
+
+// ---------------------------------------------------------------- status
+
+int TCliSession::DoProcess_Status() {
+    const QString& model = f_EnvSettings.Model();
+    QList<int> rows;
+    for (const QString& row : StatusRowList(model)) {
+        rows << row.toInt();
+    }
+    if (rows.isEmpty()) {
+        ShowRefusal(QStringLiteral("status: the model %1 has no status view").arg(model));
+        return kExit_Refused;
+    }
+    // What the console can request on this model, in the order of its rows.
+    Tmod_IF_ForHardware& link = f_Link;
+    const auto one = [](const char* a_Ack, const char* a_Request) {
+        return QList<std::pair<QString, QString>>{
+            {QString::fromLatin1(a_Ack), QString::fromLatin1(a_Request)}};
+    };
+    QList<TStatusRequest> requests{
+        {[&] { return link.SendCmd_ForRun_RequestRunMode(false); }, one("=MOD", "@RUN ?MOD")},
+        {[&] { return link.SendCmd_ForRun_RequestSysPowerStat(); }, one("=PWR", "@RUN ?PWR")},
+        {[&] { return link.SendCmd_ForRun_RequestGpioOutputStat(); }, one("=GPO", "@RUN ?GPO:0")},
+        {[&] { return link.SendCmd_ForRun_RequestPjPowerStat(); }, one("=PJP", "@RUN ?PJP:0")},
+        {[&] { return link.SendCmd_ForRun_RequestHdmiOutputSelStat(1); },
+         one("=HOP", "@RUN ?HOP:1")},
+    };
+    if (model == kModel_KTR_PV71A) {
+        requests.append({[&] { return link.SendCmd_ForRun_RequestHdmiOutputSelStat(2); },
+                         one("=HOP", "@RUN ?HOP:2")});
+        // The console offers the audio output only on this model.
+        requests.append({[&] { return link.SendCmd_ForRun_RequestAudioOutputStat(); },
+                         one("=AOP", "@RUN ?AOP")});
+    } else {
+        requests.append(
+            {[&] { return link.SendCmd_ForRun_RequestPiPStat(1); },
+             {{"=PIP", "@RUN ?PIP:1"}, {"=PDS", "@RUN ?PDS:1"}, {"=SSC", "@RUN ?SSC:1"}}});
+    }
+    requests.append(
+        {[&] { return link.SendCmd_ForRun_RequestInputVolume(); }, one("=VLI", "@RUN ?VLI")});
+    requests.append(
+        {[&] { return link.SendCmd_ForRun_RequestMicVolume(); }, one("=VLM", "@RUN ?VLM")});
+
+    if (!DoProcess_ComPortOpen()) {
+        return kExit_DeviceFailed;
+    }
+    // One request at a time, each answer awaited, so that a table is never
+    // printed with values the device did not send.
+    for (const TStatusRequest& request : requests) {
+        link.DoProcess_FlushRxBuff();
+        const bool sent = request.Send();
+        for (const auto& [ack, text] : request.Answers) {
+            if (!sent || !link.WaitAck(ack)) {
+                ShowErrorMessage(kStatusFailed.arg(text));
+                return kExit_DeviceFailed;
+            }
+        }
+    }
+
+    QJsonArray jsonRows;
+    QString text;
+    int group = -1;
+    const QStringList headers = StatusGroupHeaders();
+    for (int row : rows) {
+        if (!IsStatusRowShown(row, false)) {
+            continue;
+        }
+        const TStatusRowDef& def = StatusRowCatalogue().at(row);
+        const QString value = StatusRowText(row, f_HardwareStatus, f_CslBoxStatus);
+        if (def.Group != group) {
+            group = def.Group;
+            text += headers.value(group) + u'\n';
+        }
+        text += QStringLiteral("  ") + def.Caption + u'\t' + value + u'\n';
+        jsonRows.append(QJsonObject{{"row", row},
+                                    {"group", headers.value(group)},
+                                    {"item", def.Caption},
+                                    {"value", value}});
+    }
+    if (f_Options.Json) {
+        PrintJson(QJsonObject{{"model", model}, {"rows", jsonRows}});
+    } else {
+        CliPrintOut(text);
+    }
+    return kExit_Done;
+}
+
+// ---------------------------------------------------------------- send
+
+int TCliSession::DoProcess_Send() {
+    if (!DoProcess_ComPortOpen()) {
+        return kExit_DeviceFailed;
+    }
+    f_PrintFrames = true;
+    if (!f_Link.SendCmd(f_Options.Text)) {
+        f_PrintFrames = false;
+        ShowErrorMessage(kSendFailed);
+        return kExit_DeviceFailed;
+    }
+    WaitMSec(f_Options.WaitMSec);
+    f_PrintFrames = false;
+    return kExit_Done;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CL_cls_HardwareStatus.h"
+#include "CL_cls_PjSettings.h"
+#include "cli_Options.h"
+#include "cls_EnvSettings.h"
+#include "cls_RsPortSettings.h"
+#include "dm_IF_ForHardware.h"
+#include "wf_SettingsTransfer.h"
+
+#include <memory>
+
+// One run of pjconfig-cli: the settings objects the main window would own,
+// the device link, and the read and write dialogues with this program as
+// their host. Messages go to standard error, results to standard output.
+class TCliSession : public TSettingsTransferHost {
+  public:
+    // Exit statuses.
+    static constexpr int kExit_Done = 0;
+    static constexpr int kExit_DeviceFailed = 1;
+    static constexpr int kExit_Refused = 2;
+
+    explicit TCliSession(const TCliOptions& a_Options);
+    ~TCliSession() override;
+
+    int Run();
+
+    // --- TSettingsTransferHost ---------------------------------------------
+    int RsPortIndex() const override { return f_Options.RsPortNum - 1; }
+    bool DoProcess_ComPortOpen() override;
+    void ShowErrorMessage(const QString& a_Text) override;
+    void ShowInformationMessage(const QString& a_Text) override;
+    void DoProcess_ShowReadSettings(int) override {}
+
+  private:
+    int DoProcess_List();
+    int DoProcess_Read();
+    int DoProcess_Write();
+    int DoProcess_Status();
+    int DoProcess_Send();
+
+    // The limit and the dialog's name checks for --add; the message and
+    // false when the name cannot be added to a_PjSettingsList.
+    bool CheckAddName(const TPjSettingsList& a_PjSettingsList);
+    // Adds the read-back entry of the port as the user setting --add names
+    // and saves the list; the new entry's position, 0 after a message.
+    int DoProcess_AddReadSettings(const TPjSettings& a_Read);
+    int DoProcess_Verify();
+    // The RS port must exist on the model.
+    bool CheckRsPort();
+    void PrintSetting(const TPjSettingsList& a_List, int a_Position);
+    void WriteLog(const QString& a_Text);
+    void ShowRefusal(const QString& a_Text);
+
+    TCliOptions f_Options;
+    QString f_IniFileFullPath;
+    TEnvSettings f_EnvSettings;
+    TPjSettingsList f_PjSettingsList;
+    TPjSettingsList f_PjSettingsList_Read;
+    TRsPortSettingsList f_RsPortSettingsList;
+    TPjSettings_ReadTemp f_PjSettings_ReadTemp;
+    THardwareStatus f_HardwareStatus;
+    TCslBoxStatus f_CslBoxStatus;
+    Tmod_IF_ForHardware f_Link;
+    std::unique_ptr<TSettingsTransfer> f_Transfer;
+    bool f_PrintFrames = false;  // send: every frame received goes to stdout
+};

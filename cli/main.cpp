@@ -1,0 +1,41 @@
+// pjconfig-cli: the read and write dialogues, the settings library and the
+// device's status for scripts and batches, without a window.
+
+#include "cli_Options.h"
+#include "cli_Output.h"
+#include "cli_Session.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pjconfig-cli"));
+
+    TCliOptions options;
+    QString error;
+    switch (ParseCliOptions(QCoreApplication::arguments().mid(1), options, error)) {
+        case TCliParseResult::Help:
+            CliPrintOut(CliUsage());
+            return CliOutputFailed() ? TCliSession::kExit_Refused : TCliSession::kExit_Done;
+        case TCliParseResult::Error:
+            CliPrintErr(QStringLiteral("pjconfig-cli: ") + error);
+            CliPrintErr(CliUsage());
+            return TCliSession::kExit_Refused;
+        case TCliParseResult::Ok:
+            break;
+    }
+
+    int status = TCliSession::kExit_Refused;
+    {
+        TCliSession session(options);
+        status = session.Run();
+    }
+    if (CliOutputFailed()) {
+        CliPrintErr(
+            QStringLiteral("pjconfig-cli: the result could not be written to standard output"));
+        if (status == TCliSession::kExit_Done) {
+            status = TCliSession::kExit_Refused;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,862 @@
+// pjconfig-cli run as a process, against the simulated device on a
+// pseudo-terminal that this test serves, with a settings file of its own.
+#include "CL_cls_PjSettings.h"
+#include "DefaultSettingsFile.h"
+#include "DeviceSimulator.h"
+#include "IniFile.h"
+#include "SimPtyEndpoint.h"
+#include "TestFiles.h"
+#include "cls_EnvSettings.h"
+#include "cls_RsPortSettings.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct TRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+// The window's texts as the program prints them: one line per line.
+const QString kReadDone = QStringLiteral("読み込みが完了しました。\n");
+const QString kReadDoneNoSetting =
+    QStringLiteral("読み込みが完了しました。\nプロジェクター通信設定がありません。\n");
+const QString kWriteDone = QStringLiteral(
+    "書き込みが完了しました。\n［対象機器から設定を読み込む］により結果を確認してください。\n");
+const QString kUserName = QStringLiteral("EPSON 改");
+
+// A user setting with every field away from its default, a wildcard and an
+// empty command.
+std::unique_ptr<TPjSettings> UserSetting() {
+    auto setting = std::make_unique<TPjSettings>(kUserName, 7, pjtUser);
+    setting->ComPortSettings().SetBaudrate(br9600);
+    setting->ComPortSettings().SetParity(prEven);
+    setting->ComPortSettings().SetFlowControl(fcHardware);
+    setting->CmdSettings().SetCmdResponseCheckInterval(5);
+    setting->CmdSettings().SetCmdReceiveTimeout(12);
+    setting->CmdList().PowerOn = QStringLiteral("50,57,52,20,4F,4E,0D");
+    setting->CmdList().PowerOff = QStringLiteral("50,57,52,20,4F,46,46,0D");
+    setting->CmdList().PowerStatusRequest = QStringLiteral("50,57,52,3F,0D");
+    setting->CmdList().PowerStatusNotify_Standby = QStringLiteral("50,57,52,3D,30,30,**");
+    setting->CmdList().PowerStatusNotify_Running = QString();
+    return setting;
+}
+
+// What "read" prints for a port holding the setting StoreOnDevice puts there.
+QString ReadSection(int a_Port) {
+    return QStringLiteral(
+               "[PJ_01]\nID=12\nName=<ポート%1から読み込んだ設定>\nType=2\nBaudrate=19200\n"
+               "Parity=0\nFlowControl=1\nCmdResponseCheckInterval=5\nCmdReceiveTimeout=%1\n"
+               "Cmd_PowerOn=A9,17\nCmd_PowerOff=A9,17,2F\nCmd_PowerStatusRequest=\n"
+               "Cmd_PowerStatusNotify_Standby=**,**\nCmd_PowerStatusNotify_Running=30\n")
+        .arg(a_Port);
+}
+
+// A section as printed -> the setting it describes.
+std::unique_ptr<TPjSettingsList> ParseSection(const QString& a_Text) {
+    auto list = std::make_unique<TPjSettingsList>();
+    list->ReadFromIni(TIniFileImage::FromBytes(a_Text.toUtf8()));
+    return list;
+}
+
+QStringList Names(const TPjSettingsList& a_List) {
+    QStringList names;
+    for (int i = 0; i < a_List.Count(); ++i) {
+        names << a_List.Items(i)->PjSettingName();
+    }
+    return names;
+}
+
+// Caps the size of every file the child writes, as a full disk would; root
+// is not stopped by permissions.
+void CapChildFileSize(QProcess& a_Process) {
+    a_Process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap{512, 512};
+        setrlimit(RLIMIT_FSIZE, &cap);
+    });
+}
+
+}  // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void listPrintsTheLibrary();
+    void settingsFileBesideTheProgram();
+    void settingsFileRefused_data();
+    void settingsFileRefused();
+    void readPrintsEachPort_data();
+    void readPrintsEachPort();
+    void readFindsNoSetting();
+    void addStoresExactlyOneEntry();
+    void addChecksTheName_data();
+    void addChecksTheName();
+    void addRefusedWhenTheLibraryIsFull();
+    void writeSettingThenReadBack();
+    void verifyComparesWhatTheDeviceStores_data();
+    void verifyComparesWhatTheDeviceStores();
+    void failingStep_data();
+    void failingStep();
+    void portThatDoesNotOpen();
+    void statusPrintsTheModelsRows_data();
+    void statusPrintsTheModelsRows();
+    void statusWithoutAnAnswer_data();
+    void statusWithoutAnAnswer();
+    void sendPrintsEveryFrame();
+    void badUsage_data();
+    void badUsage();
+    void refusedByTheSettings_data();
+    void refusedByTheSettings();
+    void resultThatCannotBeWritten();
+
+  private:
+    // Runs the program with the test's settings file and a short answer time,
+    // keeping the simulator served while it runs.
+    TRun Run(const QStringList& a_Args, const std::function<void(QProcess&)>& a_Setup = {});
+    TRun RunProcess(QProcess& a_Process);
+    // Default settings file with the model, the user setting "EPSON 改" (id 7)
+    // and that id assigned to RS port 1 when a_AssignPort1.
+    void PrepareIni(const QString& a_Model, bool a_AssignPort1 = false);
+    void StoreOnDevice(int a_Port);
+    QString Port() const { return f_Pty->PortPath(); }
+
+    std::unique_ptr<QTemporaryDir> f_Dir;
+    TDeviceSimulator* f_Sim = nullptr;
+    TSimPtyEndpoint* f_Pty = nullptr;
+    QString f_Ini;
+};
+
+void TestCli::init() {
+    f_Dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(f_Dir->isValid());
+    f_Ini = f_Dir->filePath("pjconfig.ini");
+    f_Sim = new TDeviceSimulator(this);
+    f_Pty = new TSimPtyEndpoint(f_Sim, this);
+    QVERIFY2(f_Pty->Start(f_Dir->filePath("device")), qPrintable(f_Pty->ErrorString()));
+}
+
+void TestCli::cleanup() {
+    delete f_Pty;
+    delete f_Sim;
+    f_Dir.reset();
+}
+
+TRun TestCli::Run(const QStringList& a_Args, const std::function<void(QProcess&)>& a_Setup) {
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments(QStringList{"--ini", f_Ini, "--answer-timeout", "300"} + a_Args);
+    if (a_Setup) {
+        a_Setup(process);
+    }
+    return RunProcess(process);
+}
+
+TRun TestCli::RunProcess(QProcess& a_Process) {
+    QEventLoop loop;
+    connect(&a_Process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    a_Process.start();
+    if (!a_Process.waitForStarted(10000)) {
+        return {};
+    }
+    if (a_Process.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    TRun run;
+    if (a_Process.state() != QProcess::NotRunning) {
+        a_Process.kill();
+        a_Process.waitForFinished(5000);
+        run.Err = QStringLiteral("(did not end)");
+        return run;
+    }
+    run.Exit = a_Process.exitStatus() == QProcess::NormalExit ? a_Process.exitCode() : -1;
+    run.Out = QString::fromUtf8(a_Process.readAllStandardOutput());
+    run.Err = QString::fromUtf8(a_Process.readAllStandardError());
+    return run;
+}
+
+void TestCli::PrepareIni(const QString& a_Model, bool a_AssignPort1) {
+    if (!QFile::exists(f_Ini)) {
+        QVERIFY(DoProcess_CreateDefaultSettingsFile(f_Ini));
+    }
+    TEnvSettings env;
+    env.SetModel(a_Model);
+    env.Save(f_Ini);
+    TPjSettingsList list;
+    list.Load(f_Ini);
+    list.Add(UserSetting());
+    list.Save(f_Ini);
+    TRsPortSettingsList rsPorts;
+    rsPorts.Load(f_Ini);
+    rsPorts.Items(0)->SetPjSettingId(a_AssignPort1 ? 7 : 0);
+    rsPorts.Save(f_Ini);
+}
+
+void TestCli::StoreOnDevice(int a_Port) {
+    f_Sim->SetStoredComField(a_Port, QStringLiteral("1210105%1").arg(a_Port, 2, 10, QChar(u'0')));
+    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PON"), QStringLiteral("02A917"));
+    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("POF"), QStringLiteral("03A9172F"));
+    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PRQ"), QStringLiteral("00"));
+    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:0"), QStringLiteral("02****"));
+    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:1"), QStringLiteral("0130"));
+}
+
+// ---------------------------------------------------------------- library
+
+void TestCli::listPrintsTheLibrary() {
+    // A missing file is made with the defaults first.
+    const TRun fresh = Run({"list"});
+    QCOMPARE(fresh.Exit, 0);
+    QVERIFY(QFile::exists(f_Ini));
+    TPjSettingsList presets;
+    BuildPresetList(presets);
+    QString expected;
+    for (int i = 0; i < presets.Count(); ++i) {
+        expected += QStringLiteral("%1\tpreset\t%2\n")
+                        .arg(presets.Items(i)->PjSettingId())
+                        .arg(presets.Items(i)->PjSettingName());
+    }
+    QCOMPARE(fresh.Out, expected);
+    QCOMPARE(fresh.Err, QString());
+
+    PrepareIni(kModel_KTR_PV71A);
+    const TRun json = Run({"--json", "list"});
+    QCOMPARE(json.Exit, 0);
+    const QJsonArray settings = QJsonDocument::fromJson(json.Out.toUtf8())["settings"].toArray();
+    QCOMPARE(settings.size(), presets.Count() + 1);
+    QCOMPARE(
+        settings[1].toObject(),
+        (QJsonObject{{"id", 2}, {"type", "preset"}, {"name", presets.Items(1)->PjSettingName()}}));
+    QCOMPARE(settings.last().toObject(),
+             (QJsonObject{{"id", 7}, {"type", "user"}, {"name", kUserName}}));
+}
+
+void TestCli::settingsFileBesideTheProgram() {
+    // Without --ini the file is pjconfig.ini in the program's folder, where
+    // the window's program keeps it when both share the folder.
+    const QString bin = f_Dir->filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString program = bin + QStringLiteral("/pjconfig-cli");
+    QVERIFY(QFile::copy(QStringLiteral(PJ_CLI_PATH), program));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({"list"});
+    const TRun run = RunProcess(process);
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Out.count(u'\n'), 5);
+    QVERIFY(QFile::exists(bin + QStringLiteral("/pjconfig.ini")));
+    QVERIFY(!QFile::exists(f_Ini));
+}
+
+void TestCli::settingsFileRefused_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("text");
+    const QString cannotLoad =
+        QStringLiteral("設定ファイルが生成できませんでした。\n権限等を確認してください。\n");
+    const QString cannotSave =
+        QStringLiteral("設定ファイルを保存できませんでした。\n権限等を確認してください。\n");
+    QTest::newRow("a folder in its place") << "folder" << QStringList{"list"} << cannotLoad;
+    QTest::newRow("its folder missing") << "no folder" << QStringList{"list"} << cannotLoad;
+    QTest::newRow("assignment not saved")
+        << "full disk" << QStringList{"write", "--port", "PORT", "1", "--setting", kUserName}
+        << cannotSave;
+    QTest::newRow("added setting not saved")
+        << "full disk" << QStringList{"read", "--port", "PORT", "1", "--add", "新規"} << cannotSave;
+}
+
+void TestCli::settingsFileRefused() {
+    QFETCH(QString, situation);
+    QFETCH(QStringList, args);
+    QFETCH(QString, text);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    StoreOnDevice(1);
+    QByteArray before;
+    if (situation == u"folder") {
+        QVERIFY(QDir().mkpath(f_Ini));
+    } else if (situation == u"no folder") {
+        f_Ini = f_Dir->filePath("missing/pjconfig.ini");
+    } else {
+        PrepareIni(kModel_KTR_PV71A);
+        before = ReadAll(f_Ini);
+    }
+
+    const TRun run = Run(args, [&](QProcess& a_Process) {
+        if (situation == u"full disk") {
+            CapChildFileSize(a_Process);
+        }
+    });
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.contains(text), qPrintable(run.Err));
+    QCOMPARE(run.Out, QString());
+    if (!before.isEmpty()) {
+        QCOMPARE(ReadAll(f_Ini), before);
+    }
+    if (args.first() == u"write") {
+        QCOMPARE(f_Sim->ReceivedFrames(), QStringList());  // refused before the device
+    }
+}
+
+// ---------------------------------------------------------------- read
+
+void TestCli::readPrintsEachPort_data() {
+    QTest::addColumn<int>("port");
+    QTest::newRow("RS-232C-1") << 1;
+    QTest::newRow("RS-232C-2") << 2;
+}
+
+void TestCli::readPrintsEachPort() {
+    QFETCH(int, port);
+    PrepareIni(kModel_KTR_PV71A);
+    StoreOnDevice(port);
+    f_Sim->SetStoredComField(3 - port, QStringLiteral("0500005050"));  // the other port differs
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run({"read", "--port", Port(), QString::number(port)});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Out, ReadSection(port));
+    QCOMPARE(run.Err, kReadDone);
+    QCOMPARE(ReadAll(f_Ini), before);  // a read alone stores nothing
+
+    const TRun json = Run({"--json", "read", "--port", Port(), QString::number(port)});
+    QCOMPARE(json.Exit, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+    QCOMPARE(object["port"].toInt(), port);
+    QCOMPARE(object["section"].toString(), QStringLiteral("PJ_01"));
+    QJsonObject expected;
+    for (const QString& line : ReadSection(port).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+        expected.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    }
+    QCOMPARE(object["setting"].toObject(), expected);
+}
+
+void TestCli::readFindsNoSetting() {
+    PrepareIni(kModel_KTR_PV71A);
+    const QByteArray before = ReadAll(f_Ini);
+    const TRun run = Run({"read", "--port", Port(), "1"});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(run.Err, kReadDoneNoSetting);
+
+    const TRun json = Run({"--json", "read", "--port", Port(), "1"});
+    QCOMPARE(json.Exit, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.Out.toUtf8()).object(),
+             (QJsonObject{{"port", 1}, {"setting", QJsonValue::Null}}));
+
+    // Nothing to store: asked to add, the run has failed.
+    const TRun add = Run({"read", "--port", Port(), "1", "--add", "新規"});
+    QCOMPARE(add.Exit, 1);
+    QCOMPARE(add.Err, kReadDoneNoSetting);
+    QCOMPARE(ReadAll(f_Ini), before);
+}
+
+void TestCli::addStoresExactlyOneEntry() {
+    PrepareIni(kModel_KTR_PV71A, true);
+    StoreOnDevice(1);
+    TPjSettingsList before;
+    before.Load(f_Ini);
+
+    // A full-width space at the end is part of a valid name.
+    const QString name = QStringLiteral("新規　");
+    const TRun run = Run({"read", "--port", Port(), "1", "--add", name});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Err, kReadDone);
+    QString section = ReadSection(1);
+    section.replace("[PJ_01]\nID=12\nName=<ポート1から読み込んだ設定>\nType=2\n",
+                    "[PJ_07]\nID=6\nName=" + name + "\nType=1\n");
+    QCOMPARE(run.Out, section);
+
+    TPjSettingsList after;
+    after.Load(f_Ini);
+    QCOMPARE(Names(after), Names(before) << name);
+    const TPjSettings& added = *after.Items(after.Count() - 1);
+    QCOMPARE(added.PjSettingId(), 6);  // the smallest free id
+    QCOMPARE(added.PjSettingType(), pjtUser);
+    QCOMPARE(added.ComPortSettings().Baudrate(), br19200);
+    QCOMPARE(added.ComPortSettings().FlowControl(), fcHardware);
+    QCOMPARE(added.CmdSettings().CmdReceiveTimeout(), 1);
+    QCOMPARE(added.CmdList().PowerOff, QStringLiteral("A9,17,2F"));
+    QCOMPARE(added.CmdList().PowerStatusNotify_Standby, QStringLiteral("**,**"));
+    TRsPortSettingsList rsPorts;
+    rsPorts.Load(f_Ini);
+    QCOMPARE(rsPorts.Items(0)->PjSettingId(), 7);  // the assignment stays
+
+    // The same name a second time is taken now.
+    const TRun again = Run({"read", "--port", Port(), "1", "--add", name});
+    QCOMPARE(again.Exit, 2);
+    QCOMPARE(again.Err, QStringLiteral("指定した設定名は登録済です。\n"));
+    after.Load(f_Ini);
+    QCOMPARE(after.Count(), before.Count() + 1);
+}
+
+void TestCli::addChecksTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    const QString empty = QStringLiteral("未入力、またはスペースのみの場合は登録できません。");
+    const QString outer = QStringLiteral("設定名の前後に半角スペースは使用できません。");
+    const QString control = QStringLiteral("設定名に制御文字は使用できません。");
+    const QString taken = QStringLiteral("指定した設定名は登録済です。");
+    QTest::newRow("empty") << "" << empty;
+    QTest::newRow("full-width spaces only") << "　　" << empty;
+    QTest::newRow("spaces and a tab only") << " \t　 " << empty;
+    QTest::newRow("leading space") << " EPSON 2" << outer;
+    QTest::newRow("trailing space") << "EPSON 2 " << outer;
+    QTest::newRow("trailing tab") << "EPSON 2\t" << outer;
+    QTest::newRow("ends before control chars") << " EP\tSON" << outer;
+    QTest::newRow("tab inside") << "EP\tSON" << control;
+    QTest::newRow("line break inside") << "EP\nSON" << control;
+    QTest::newRow("escape inside, full-width ends") << "　EP\x1bSON　" << control;
+    QTest::newRow("taken by a preset") << "EPSON" << taken;
+    QTest::newRow("taken by a user setting") << kUserName << taken;
+    QTest::newRow("other letter case") << "epson"
+                                       << "";
+    QTest::newRow("full-width spaces at the ends") << "　EPSON　"
+                                                   << "";
+}
+
+void TestCli::addChecksTheName() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    PrepareIni(kModel_KTR_PV71A);
+    StoreOnDevice(1);
+    const QByteArray before = ReadAll(f_Ini);
+    TPjSettingsList list;
+    list.Load(f_Ini);
+    const int count = list.Count();
+
+    const TRun run = Run({"read", "--port", Port(), "1", "--add", name});
+    list.Load(f_Ini);
+    if (message.isEmpty()) {
+        QCOMPARE(run.Exit, 0);
+        QCOMPARE(list.Count(), count + 1);
+        QCOMPARE(list.Items(count)->PjSettingName(), name);
+        return;
+    }
+    QCOMPARE(run.Exit, 2);
+    QCOMPARE(run.Err, message + u'\n');
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);
+    QCOMPARE(f_Sim->ReceivedFrames(), QStringList());  // the device is not asked
+}
+
+void TestCli::addRefusedWhenTheLibraryIsFull() {
+    PrepareIni(kModel_KTR_PV71A);
+    TPjSettingsList list;
+    list.Load(f_Ini);
+    while (list.Count() < list.MaxCount()) {
+        const int id = list.GetAvailablePjSettingId();
+        list.Add(std::make_unique<TPjSettings>(QStringLiteral("P%1").arg(id), id, pjtUser));
+    }
+    list.Save(f_Ini);
+    StoreOnDevice(1);
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run({"read", "--port", Port(), "1", "--add", "新規"});
+    QCOMPARE(run.Exit, 2);
+    QCOMPARE(run.Err, QStringLiteral("登録数の上限に達しています。\n"));
+    QCOMPARE(ReadAll(f_Ini), before);
+    QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+// ---------------------------------------------------------------- write
+
+void TestCli::writeSettingThenReadBack() {
+    PrepareIni(kModel_KTR_PV71A);
+    const TRun write = Run({"write", "--port", Port(), "2", "--setting", kUserName});
+    QCOMPARE(write.Exit, 0);
+    QCOMPARE(write.Err, kWriteDone);
+    QCOMPARE(write.Out, QString());
+    TRsPortSettingsList rsPorts;
+    rsPorts.Load(f_Ini);
+    QCOMPARE(rsPorts.Items(1)->PjSettingId(), 7);  // saved as "変更" saves it
+    QCOMPARE(rsPorts.Items(0)->PjSettingId(), 0);
+    QCOMPARE(f_Sim->StoredComField(1), QStringLiteral("00"));
+
+    const TRun read = Run({"read", "--port", Port(), "2"});
+    QCOMPARE(read.Exit, 0);
+    const auto parsed = ParseSection(read.Out);
+    QCOMPARE(parsed->Count(), 1);
+    const TPjSettings& got = *parsed->Items(0);
+    const auto want = UserSetting();
+    QCOMPARE(got.PjSettingId(), want->PjSettingId());
+    QCOMPARE(got.ComPortSettings().Baudrate(), want->ComPortSettings().Baudrate());
+    QCOMPARE(got.ComPortSettings().Parity(), want->ComPortSettings().Parity());
+    QCOMPARE(got.ComPortSettings().FlowControl(), want->ComPortSettings().FlowControl());
+    QCOMPARE(got.CmdSettings().CmdResponseCheckInterval(),
+             want->CmdSettings().CmdResponseCheckInterval());
+    QCOMPARE(got.CmdSettings().CmdReceiveTimeout(), want->CmdSettings().CmdReceiveTimeout());
+    QCOMPARE(got.CmdList().PowerOn, want->CmdList().PowerOn);
+    QCOMPARE(got.CmdList().PowerOff, want->CmdList().PowerOff);
+    QCOMPARE(got.CmdList().PowerStatusRequest, want->CmdList().PowerStatusRequest);
+    QCOMPARE(got.CmdList().PowerStatusNotify_Standby, want->CmdList().PowerStatusNotify_Standby);
+    QCOMPARE(got.CmdList().PowerStatusNotify_Running, want->CmdList().PowerStatusNotify_Running);
+
+    // "未設定" takes the setting off the port, in the file and in the device.
+    const TRun none = Run({"write", "--port", Port(), "2", "--setting", "未設定"});
+    QCOMPARE(none.Exit, 0);
+    rsPorts.Load(f_Ini);
+    QCOMPARE(rsPorts.Items(1)->PjSettingId(), 0);
+    QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("00"));
+}
+
+void TestCli::verifyComparesWhatTheDeviceStores_data() {
+    QTest::addColumn<QString>("request");  // of the read-back, where the device changes its store
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("difference");
+    QTest::newRow("device keeps what it got") << ""
+                                              << ""
+                                              << "" << 0 << "";
+    QTest::newRow("device stores another rate")
+        << "@PJC:1 ?COM"
+        << "COM"
+        << "071210512" << 1 << "  Baudrate: 書き込み=9600 読み込み=19200\n";
+    QTest::newRow("device stores another command")
+        << "@PJC:1 ?PRQ"
+        << "PRQ"
+        << "0150" << 1 << "  Cmd_PowerStatusRequest: 書き込み=50,57,52,3F,0D 読み込み=50\n";
+}
+
+void TestCli::verifyComparesWhatTheDeviceStores() {
+    QFETCH(QString, request);
+    QFETCH(QString, op);
+    QFETCH(QString, field);
+    QFETCH(int, exit);
+    QFETCH(QString, difference);
+    PrepareIni(kModel_KTR_PV71A);
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, this, [&](const QString& a_Content) {
+        if (a_Content != request) {
+            return;
+        }
+        if (op == u"COM") {
+            f_Sim->SetStoredComField(1, field);
+        } else {
+            f_Sim->SetStoredCmdField(1, op, field);
+        }
+    });
+
+    const TRun run = Run({"write", "--port", Port(), "1", "--setting", kUserName, "--verify"});
+    QCOMPARE(run.Exit, exit);
+    // The write's message, then the read-back's, then what differs.
+    const QString mismatch = exit == 0 ? QString()
+                                       : QStringLiteral(
+                                             "書き込みの確認に失敗しました。\n"
+                                             "読み込んだ設定が書き込んだ設定と異なります。\n") +
+                                             difference;
+    QCOMPARE(run.Err, kWriteDone + kReadDone + mismatch);
+}
+
+void TestCli::failingStep_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("silentOp");
+    QTest::addColumn<bool>("wrongMode");
+    QTest::addColumn<QString>("text");
+    const QString read = QStringLiteral("読み込みに失敗しました。\n");
+    const QString write = QStringLiteral("書き込みに失敗しました。\n");
+    const QString sendFailed = QStringLiteral("設定値の送信に失敗しました。");
+    const QStringList reads{"?COM", "?PON", "?POF", "?PRQ", "?PNT:0", "?PNT:1"};
+    const QStringList writes{">COM", ">PON", ">POF", ">PRQ", ">PNT:0", ">PNT:1"};
+    const QStringList steps{"（1）", "（2-1）", "（2-2）", "（2-3）", "（2-4）", "（2-5）"};
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        QTest::addRow("read %s", qPrintable(steps[i]))
+            << "read" << kModel_KTR_PV71A << reads[i] << false << read + sendFailed + steps[i];
+        QTest::addRow("write %s", qPrintable(steps[i]))
+            << "write" << kModel_KTR_PV71A << writes[i] << false << write + sendFailed + steps[i];
+    }
+    const QString dip12 =
+        QStringLiteral("接続の確認と本体DIPスイッチ1-2がONになっているかを確認してください。");
+    const QString dip15 =
+        QStringLiteral("接続の確認と本体DIPスイッチ1-5がONになっているかを確認してください。");
+    QTest::newRow("read, start unanswered, KTR-PV71A")
+        << "read" << kModel_KTR_PV71A << ">PJC" << false << read + dip12;
+    QTest::newRow("write, start unanswered, KTR-PV72B")
+        << "write" << kModel_KTR_PV72B << ">PJC" << false << write + dip15;
+    QTest::newRow("read, start unanswered, VORX-7QQ")
+        << "read" << kModel_VORX_7QQ << ">PJC" << false
+        << read + QStringLiteral("接続を確認してください。");
+    QTest::newRow("write, wrong mode")
+        << "write" << kModel_KTR_PV71A << "" << true
+        << write + QStringLiteral("プロジェクター通信設定モードを実行できません。");
+}
+
+void TestCli::failingStep() {
+    QFETCH(QString, command);
+    QFETCH(QString, model);
+    QFETCH(QString, silentOp);
+    QFETCH(bool, wrongMode);
+    QFETCH(QString, text);
+    PrepareIni(model, true);
+    StoreOnDevice(1);
+    TSimFaults faults;
+    if (!silentOp.isEmpty()) {
+        faults.SilentOps = {silentOp};
+    }
+    faults.WrongModeAnswer = wrongMode;
+    f_Sim->SetFaults(faults);
+
+    const TRun run = Run({command, "--port", Port(), "1"});
+    QCOMPARE(run.Exit, 1);
+    QCOMPARE(run.Err, text + u'\n');
+    QCOMPARE(run.Out, QString());
+}
+
+void TestCli::portThatDoesNotOpen() {
+    PrepareIni(kModel_KTR_PV71A);
+    const QString missing = f_Dir->filePath("no-such-port");
+    const TRun run = Run({"read", "--port", missing, "1"});
+    QCOMPARE(run.Exit, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("通信ポート %1 を開けませんでした").arg(missing)),
+             qPrintable(run.Err));
+    QCOMPARE(run.Out, QString());
+}
+
+// ---------------------------------------------------------------- status
+
+void TestCli::statusPrintsTheModelsRows_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("table");
+    const QString general = QStringLiteral(
+        "動作全般\n"
+        "  動作状態\t通常動作中\n"
+        "  システム電源状態\tシステム電源ON\n"
+        "  接点端子の状態\t0,1,0,N,1,N\n"
+        "  プロジェクター（1）の電源状態\t通常動作中\n");
+    const QString volumes = QStringLiteral(
+        "  入力ソース音量\t10,20,30,40,50（ミュート＝ON）\n"
+        "  マイク音量\t60（ミュート＝ON）\n");
+    QTest::newRow("KTR-PV72B")
+        << kModel_KTR_PV72B
+        << QStringList{"@RUN ?MOD",   "@RUN ?PWR",   "@RUN ?GPO:0", "@RUN ?PJP:0", "@RUN ?HOP:1",
+                       "@RUN ?PIP:1", "@RUN ?PDS:1", "@RUN ?SSC:1", "@RUN ?VLI",   "@RUN ?VLM"}
+        << general +
+               QStringLiteral(
+                   "映像 / 音声\n"
+                   "  HDMI出力（1）の入力ソース\t3（ブラックアウト＝ON）\n"
+                   "  HDMI出力（1）のPiPサブソース\t3\n"
+                   "  HDMI出力（1）のPiPモード\t分割モード\n"
+                   "  HDMI出力（1）のPiP通常モード設定\t表示オン\n"
+                   "  HDMI出力（1）のPiP分割モード設定\t2分割表示：サブソース左側\n"
+                   "  HDMI出力（1）のPiPサイズ\t30%\n"
+                   "  HDMI出力（1）のPiP　X座標\t12px\n"
+                   "  HDMI出力（1）のPiP　Y座標\t34px\n"
+                   "  音声出力ソースの選択状態\t0\n") +
+               volumes;
+    QTest::newRow("KTR-PV71A") << kModel_KTR_PV71A
+                               << QStringList{"@RUN ?MOD",   "@RUN ?PWR",   "@RUN ?GPO:0",
+                                              "@RUN ?PJP:0", "@RUN ?HOP:1", "@RUN ?HOP:2",
+                                              "@RUN ?AOP",   "@RUN ?VLI",   "@RUN ?VLM"}
+                               << general +
+                                      QStringLiteral(
+                                          "  プロジェクター（2）の電源状態\t電源OFF/スタンバイ\n"
+                                          "映像 / 音声\n"
+                                          "  HDMI出力（1）の入力ソース\t3（ブラックアウト＝ON）\n"
+                                          "  HDMI出力（2）の入力ソース\t0（ブラックアウト＝OFF）\n"
+                                          "  音声出力ソースの選択状態\t2\n") +
+                                      volumes;
+}
+
+void TestCli::statusPrintsTheModelsRows() {
+    QFETCH(QString, model);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, table);
+    PrepareIni(model);
+    f_Sim->SetModel(model);
+    f_Sim->SetRunValue("GPO:0", "010N1N");
+    f_Sim->SetRunValue("PJP:0", "10");
+    f_Sim->SetRunValue("HOP:1", "31");
+    f_Sim->SetRunValue("HOP:2", "00");
+    f_Sim->SetRunValue("PIP:1", "41");
+    f_Sim->SetRunValue("PDS:1", "3000120034");
+    f_Sim->SetRunValue("SSC:1", "312");
+    f_Sim->SetRunValue("AOP", "2");
+    f_Sim->SetRunValue("VLI", "0100200300400501");
+    f_Sim->SetRunValue("VLM", "0601");
+
+    const TRun run = Run({"status", "--port", Port()});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Out, table);
+    QCOMPARE(run.Err, QString());
+    // Only what the console can request on the model: a real device leaves
+    // any other request unanswered.
+    QCOMPARE(f_Sim->ReceivedFrames(), requests);
+
+    const TRun json = Run({"--json", "status", "--port", Port()});
+    QCOMPARE(json.Exit, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+    QCOMPARE(object["model"].toString(), model);
+    QString fromJson;
+    QString group;
+    for (const QJsonValue& row : object["rows"].toArray()) {
+        if (row["group"].toString() != group) {
+            group = row["group"].toString();
+            fromJson += group + u'\n';
+        }
+        fromJson += "  " + row["item"].toString() + u'\t' + row["value"].toString() + u'\n';
+    }
+    QCOMPARE(fromJson, table);
+}
+
+void TestCli::statusWithoutAnAnswer_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("silentOp");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("last request") << kModel_KTR_PV71A << "?VLM"
+                                  << "@RUN ?VLM";
+    QTest::newRow("third answer of PiP") << kModel_KTR_PV72B << "?SSC"
+                                         << "@RUN ?SSC:1";
+}
+
+void TestCli::statusWithoutAnAnswer() {
+    QFETCH(QString, model);
+    QFETCH(QString, silentOp);
+    QFETCH(QString, request);
+    PrepareIni(model);
+    TSimFaults faults;
+    faults.SilentOps = {silentOp};
+    f_Sim->SetFaults(faults);
+    const TRun run = Run({"status", "--port", Port()});
+    QCOMPARE(run.Exit, 1);
+    QCOMPARE(run.Err, QStringLiteral("状態の取得に失敗しました。\n応答がありませんでした。（%1）\n")
+                          .arg(request));
+    QCOMPARE(run.Out, QString());  // no table with values the device did not send
+}
+
+// ---------------------------------------------------------------- send
+
+void TestCli::sendPrintsEveryFrame() {
+    PrepareIni(kModel_KTR_PV71A);
+    TSimFaults faults;
+    faults.TrailingFrame = QStringLiteral("@CSL =VLT 0075");
+    f_Sim->SetFaults(faults);
+
+    const TRun run = Run({"--verbose", "send", "--port", Port(), "@RUN ?MOD", "--wait", "1000"});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray("\x1b@RUN ?MOD\r"));
+    QCOMPARE(run.Out, QStringLiteral("@RUN =MOD RUN\n@CSL =VLT 0075\n"));
+    // --verbose copies the log lines, time-stamped as in the window.
+    const QString stamp = QStringLiteral(R"(\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}\] )");
+    const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(QRegularExpression('^' + stamp + "送-> @RUN \\?MOD$").match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression('^' + stamp + "->受 @RUN =MOD RUN$").match(lines[1]).hasMatch(),
+             qPrintable(lines[1]));
+    QVERIFY2(QRegularExpression('^' + stamp + "->受 @CSL =VLT 0075$").match(lines[2]).hasMatch(),
+             qPrintable(lines[2]));
+
+    const TRun quiet = Run({"send", "--port", Port(), "@RUN ?PWR"});
+    QCOMPARE(quiet.Exit, 0);
+    QCOMPARE(quiet.Out, QStringLiteral("@RUN =PWR 1\n@CSL =VLT 0075\n"));
+    QCOMPARE(quiet.Err, QString());
+}
+
+// ---------------------------------------------------------------- refusals
+
+void TestCli::badUsage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no command") << QStringList{} << "no command given";
+    QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
+    QTest::newRow("unknown option") << QStringList{"list", "--force"} << "Unknown option 'force'.";
+    QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
+                                  << "--verbose given more than once";
+    QTest::newRow("read without port") << QStringList{"read", "1"} << "read: --port PORT is needed";
+    QTest::newRow("read without RS port")
+        << QStringList{"read", "--port", "PORT"} << "read: an argument is missing";
+    QTest::newRow("RS port 3") << QStringList{"read", "--port", "PORT", "3"}
+                               << "read: RSPORT is 1 or 2, not \"3\"";
+    QTest::newRow("extra argument")
+        << QStringList{"write", "--port", "PORT", "1", "2"} << "write: unexpected argument \"2\"";
+    QTest::newRow("option of another command")
+        << QStringList{"read", "--port", "PORT", "1", "--verify"}
+        << "read: --verify does not belong here";
+    QTest::newRow("add without a name")
+        << QStringList{"read", "--port", "PORT", "1", "--add"} << "Missing value after '--add'.";
+    QTest::newRow("json for write") << QStringList{"--json", "write", "--port", "PORT", "1"}
+                                    << "write: --json does not belong here";
+    QTest::newRow("send without text")
+        << QStringList{"send", "--port", "PORT"} << "send: an argument is missing";
+    QTest::newRow("send with a control char") << QStringList{"send", "--port", "PORT", "@RUN\r?MOD"}
+                                              << "send: TEXT must be printable ASCII and not empty";
+    QTest::newRow("wait not a number")
+        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "abc"}
+        << "send: --wait needs a number of milliseconds >= 0";
+}
+
+void TestCli::badUsage() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: ") + reason + u'\n'),
+             qPrintable(run.Err));
+    QVERIFY(run.Err.contains(QStringLiteral("Usage: pjconfig-cli")));
+    QCOMPARE(run.Out, QString());
+    QVERIFY(!QFile::exists(f_Ini));  // refused before the settings file
+    QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::refusedByTheSettings_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown setting")
+        << kModel_KTR_PV71A << QStringList{"write", "--port", "PORT", "1", "--setting", "EPSON 2"}
+        << "unknown setting \"EPSON 2\"";
+    QTest::newRow("RS port 2 of a one-port model")
+        << kModel_KTR_PV72B << QStringList{"read", "--port", "PORT", "2"}
+        << "the model KTR-PV72B has no RS port 2";
+    QTest::newRow("status of a model without it")
+        << kModel_VORX_7QQ << QStringList{"status", "--port", "PORT"}
+        << "status: the model VORX-7QQ has no status view";
+}
+
+void TestCli::refusedByTheSettings() {
+    QFETCH(QString, model);
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    PrepareIni(model, true);
+    const QByteArray before = ReadAll(f_Ini);
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: ") + reason), qPrintable(run.Err));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);
+    QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::resultThatCannotBeWritten() {
+    // Standard output on a full disk: the list never arrived.
+    const TRun run =
+        Run({"list"}, [](QProcess& a_Process) { a_Process.setStandardOutputFile("/dev/full"); });
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.contains(QStringLiteral("standard output")), qPrintable(run.Err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
