@@ -4,6 +4,7 @@
 #include "DefaultSettingsFile.h"
 #include "DeviceSimulator.h"
 #include "IniFile.h"
+#include "SampleSettings.h"
 #include "SimPtyEndpoint.h"
 #include "TestFiles.h"
 #include "cls_EnvSettings.h"
@@ -40,24 +41,7 @@ const QString kReadDoneNoSetting =
     QStringLiteral("読み込みが完了しました。\nプロジェクター通信設定がありません。\n");
 const QString kWriteDone = QStringLiteral(
     "書き込みが完了しました。\n［対象機器から設定を読み込む］により結果を確認してください。\n");
-const QString kUserName = QStringLiteral("EPSON 改");
-
-// A user setting with every field away from its default, a wildcard and an
-// empty command.
-std::unique_ptr<TPjSettings> UserSetting() {
-    auto setting = std::make_unique<TPjSettings>(kUserName, 7, pjtUser);
-    setting->ComPortSettings().SetBaudrate(br9600);
-    setting->ComPortSettings().SetParity(prEven);
-    setting->ComPortSettings().SetFlowControl(fcHardware);
-    setting->CmdSettings().SetCmdResponseCheckInterval(5);
-    setting->CmdSettings().SetCmdReceiveTimeout(12);
-    setting->CmdList().PowerOn = QStringLiteral("50,57,52,20,4F,4E,0D");
-    setting->CmdList().PowerOff = QStringLiteral("50,57,52,20,4F,46,46,0D");
-    setting->CmdList().PowerStatusRequest = QStringLiteral("50,57,52,3F,0D");
-    setting->CmdList().PowerStatusNotify_Standby = QStringLiteral("50,57,52,3D,30,30,**");
-    setting->CmdList().PowerStatusNotify_Running = QString();
-    return setting;
-}
+const QString kUserName = kSampleUserSettingName;
 
 // What "read" prints for a port holding the setting StoreOnDevice puts there.
 QString ReadSection(int a_Port) {
@@ -137,7 +121,6 @@ class TestCli : public QObject {
     // Default settings file with the model, the user setting "EPSON 改" (id 7)
     // and that id assigned to RS port 1 when a_AssignPort1.
     void PrepareIni(const QString& a_Model, bool a_AssignPort1 = false);
-    void StoreOnDevice(int a_Port);
     QString Port() const { return f_Pty->PortPath(); }
 
     std::unique_ptr<QTemporaryDir> f_Dir;
@@ -204,21 +187,12 @@ void TestCli::PrepareIni(const QString& a_Model, bool a_AssignPort1) {
     env.Save(f_Ini);
     TPjSettingsList list;
     list.Load(f_Ini);
-    list.Add(UserSetting());
+    list.Add(SampleUserSetting());
     list.Save(f_Ini);
     TRsPortSettingsList rsPorts;
     rsPorts.Load(f_Ini);
     rsPorts.Items(0)->SetPjSettingId(a_AssignPort1 ? 7 : 0);
     rsPorts.Save(f_Ini);
-}
-
-void TestCli::StoreOnDevice(int a_Port) {
-    f_Sim->SetStoredComField(a_Port, QStringLiteral("1210105%1").arg(a_Port, 2, 10, QChar(u'0')));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PON"), QStringLiteral("02A917"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("POF"), QStringLiteral("03A9172F"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PRQ"), QStringLiteral("00"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:0"), QStringLiteral("02****"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:1"), QStringLiteral("0130"));
 }
 
 // ---------------------------------------------------------------- library
@@ -290,7 +264,7 @@ void TestCli::settingsFileRefused() {
     QFETCH(QStringList, args);
     QFETCH(QString, text);
     args.replaceInStrings(QStringLiteral("PORT"), Port());
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     QByteArray before;
     if (situation == u"folder") {
         QVERIFY(QDir().mkpath(f_Ini));
@@ -328,7 +302,7 @@ void TestCli::readPrintsEachPort_data() {
 void TestCli::readPrintsEachPort() {
     QFETCH(int, port);
     PrepareIni(kModel_KTR_PV71A);
-    StoreOnDevice(port);
+    StoreSampleSetting(*f_Sim, port);
     f_Sim->SetStoredComField(3 - port, QStringLiteral("0500005050"));  // the other port differs
     const QByteArray before = ReadAll(f_Ini);
 
@@ -372,7 +346,7 @@ void TestCli::readFindsNoSetting() {
 
 void TestCli::addStoresExactlyOneEntry() {
     PrepareIni(kModel_KTR_PV71A, true);
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     TPjSettingsList before;
     before.Load(f_Ini);
 
@@ -438,7 +412,7 @@ void TestCli::addChecksTheName() {
     QFETCH(QString, name);
     QFETCH(QString, message);
     PrepareIni(kModel_KTR_PV71A);
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     const QByteArray before = ReadAll(f_Ini);
     TPjSettingsList list;
     list.Load(f_Ini);
@@ -468,7 +442,7 @@ void TestCli::addRefusedWhenTheLibraryIsFull() {
         list.Add(std::make_unique<TPjSettings>(QStringLiteral("P%1").arg(id), id, pjtUser));
     }
     list.Save(f_Ini);
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     const QByteArray before = ReadAll(f_Ini);
 
     const TRun run = Run({"read", "--port", Port(), "1", "--add", "新規"});
@@ -497,7 +471,7 @@ void TestCli::writeSettingThenReadBack() {
     const auto parsed = ParseSection(read.Out);
     QCOMPARE(parsed->Count(), 1);
     const TPjSettings& got = *parsed->Items(0);
-    const auto want = UserSetting();
+    const auto want = SampleUserSetting();
     QCOMPARE(got.PjSettingId(), want->PjSettingId());
     QCOMPARE(got.ComPortSettings().Baudrate(), want->ComPortSettings().Baudrate());
     QCOMPARE(got.ComPortSettings().Parity(), want->ComPortSettings().Parity());
@@ -608,7 +582,7 @@ void TestCli::failingStep() {
     QFETCH(bool, wrongMode);
     QFETCH(QString, text);
     PrepareIni(model, true);
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     TSimFaults faults;
     if (!silentOp.isEmpty()) {
         faults.SilentOps = {silentOp};

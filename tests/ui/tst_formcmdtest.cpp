@@ -1,13 +1,5 @@
 // The command test console, offscreen, wired by the main window to the device
 // link, against the simulated device over a pseudo-terminal.
-#include "DeviceSimulator.h"
-#include "DialogSeam.h"
-#include "SimPtyEndpoint.h"
-#include "dm_IF_ForHardware.h"
-#include "dm_IF_Pj.h"
-#include "form_CmdTest_ForHardware.h"
-#include "form_Main.h"
-#include "form_PjSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
 namespace {
@@ -143,77 +136,45 @@ class TestFormCmdTest : public QObject {
   private:
     bool Start(const QString& a_Model, bool a_Debug = false);
     void OpenPort() {
-        f_Form->btnComPort_OpenClick();
-        QVERIFY(f_Link->IsPortOpen());
+        f_App->Form->btnComPort_OpenClick();
+        QVERIFY(f_App->Link->IsPortOpen());
     }
-    QString IniPath() const { return f_Dir->filePath("pjconfig.ini"); }
+    QString IniPath() const { return f_App->IniPath(); }
     // Brings the tab that holds a control to the front, as the operator does
     // before using it, and lets the idle rules run.
     void ShowTabOf(QWidget* a_Control);
     void Click(QPushButton* a_Button);
 
-    std::unique_ptr<QTemporaryDir> f_Dir;
-    TDeviceSimulator* f_Sim = nullptr;
-    TSimPtyEndpoint* f_Pty = nullptr;
-    std::unique_ptr<TScriptedDialogs> f_Dialogs;
-    std::unique_ptr<TFormMain> f_Form;
-    std::unique_ptr<Tmod_IF_ForHardware> f_Link;
-    std::unique_ptr<TFormPjSettings> f_FormPjSettings;
-    std::unique_ptr<TConsole> f_Console;
-    std::unique_ptr<Tmod_IF_Pj> f_IF_Pj;
+    std::unique_ptr<TProgramUnderTest> f_App;
 };
 
 void TestFormCmdTest::init() {
-    f_Dir = std::make_unique<QTemporaryDir>();
-    f_Sim = new TDeviceSimulator(this);
-    f_Pty = new TSimPtyEndpoint(f_Sim, this);
-    QVERIFY2(f_Pty->Start(f_Dir->filePath("device")), qPrintable(f_Pty->ErrorString()));
-    f_Dialogs = std::make_unique<TScriptedDialogs>();
+    f_App = std::make_unique<TProgramUnderTest>();
+    QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
 }
 
 void TestFormCmdTest::cleanup() {
-    if (f_Console) {
-        f_Console->hide();
-    }
-    if (f_Form) {
-        f_Form->close();
-    }
-    f_Console.reset();
-    f_FormPjSettings.reset();
-    f_Form.reset();
-    f_Link.reset();
-    f_IF_Pj.reset();
-    delete f_Pty;
-    delete f_Sim;
-    f_Dialogs.reset();
-    f_Dir.reset();
+    f_App.reset();
 }
 
 bool TestFormCmdTest::Start(const QString& a_Model, bool a_Debug) {
     WriteAll(IniPath(), ("[System]\r\nModel=" + a_Model + "\r\n").toUtf8());
-    f_Sim->SetModel(a_Model);
-    f_Form = std::make_unique<TFormMain>(*f_Dialogs);
-    const QStringList args = a_Debug ? QStringList{"pjconfig", "/debug"} : QStringList{"pjconfig"};
-    if (!f_Form->FormCreate(args, f_Dir->filePath("pjconfig"), {f_Pty->PortPath()})) {
+    f_App->Sim.SetModel(a_Model);
+    if (!f_App->Start(a_Debug ? QStringList{"/debug"} : QStringList{})) {
         return false;
     }
-    f_Link = std::make_unique<Tmod_IF_ForHardware>();
-    f_FormPjSettings = std::make_unique<TFormPjSettings>(*f_Dialogs, f_Form.get());
-    f_Console = std::make_unique<TConsole>(f_Form->DebugMode(), f_Form.get(), IniPath());
-    f_IF_Pj = std::make_unique<Tmod_IF_Pj>();
-    f_Form->SetModules(f_Link.get(), f_FormPjSettings.get(), f_Console.get(), f_IF_Pj.get());
-    f_Form->show();
+    f_App->Form->show();
     return true;
 }
 
 void TestFormCmdTest::ShowTabOf(QWidget* a_Control) {
-    QTabWidget* tabs = f_Console->pcCmdTest;
+    QTabWidget* tabs = f_App->CmdTest->pcCmdTest;
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->widget(i)->isAncestorOf(a_Control)) {
             tabs->setCurrentIndex(i);
         }
     }
-    f_Console->ApplicationEvents1Idle();
+    f_App->CmdTest->ApplicationEvents1Idle();
 }
 
 void TestFormCmdTest::Click(QPushButton* a_Button) {
@@ -276,19 +237,20 @@ void TestFormCmdTest::modelVariants() {
     if (open) {
         OpenPort();
     }
-    f_Console->show();
+    f_App->CmdTest->show();
 
-    QCOMPARE(f_Console->windowTitle(), caption);
-    QCOMPARE(Items(f_Console->cmbPjPower_PortNum), pjPorts);
-    QCOMPARE(Items(f_Console->cmbHdmiOutput_PortNum), hdmiPorts);
-    QCOMPARE(Items(f_Console->cmbPiP_PortNum), pipPorts);
-    QCOMPARE(Items(f_Console->cmbAudioOutput_CmdType), audio);
-    for (const QComboBox* list : {f_Console->cmbPjPower_PortNum, f_Console->cmbHdmiOutput_PortNum,
-                                  f_Console->cmbPiP_PortNum, f_Console->cmbAudioOutput_CmdType}) {
+    QCOMPARE(f_App->CmdTest->windowTitle(), caption);
+    QCOMPARE(Items(f_App->CmdTest->cmbPjPower_PortNum), pjPorts);
+    QCOMPARE(Items(f_App->CmdTest->cmbHdmiOutput_PortNum), hdmiPorts);
+    QCOMPARE(Items(f_App->CmdTest->cmbPiP_PortNum), pipPorts);
+    QCOMPARE(Items(f_App->CmdTest->cmbAudioOutput_CmdType), audio);
+    for (const QComboBox* list :
+         {f_App->CmdTest->cmbPjPower_PortNum, f_App->CmdTest->cmbHdmiOutput_PortNum,
+          f_App->CmdTest->cmbPiP_PortNum, f_App->CmdTest->cmbAudioOutput_CmdType}) {
         QCOMPARE(list->currentIndex(), list->count() > 0 ? 0 : -1);
     }
     QStringList actual;
-    for (const QWidget* control : f_Console->findChildren<QWidget*>()) {
+    for (const QWidget* control : f_App->CmdTest->findChildren<QWidget*>()) {
         const QString name = control->objectName();
         if ((name.startsWith("btn") || name == "cmbAudioOutput_CmdType") && control->isEnabled()) {
             actual << name;
@@ -297,13 +259,13 @@ void TestFormCmdTest::modelVariants() {
     actual.sort();
     enabled.sort();
     QCOMPARE(actual, enabled);
-    QCOMPARE(f_Console->pcCmdTest->currentIndex(), 0);
+    QCOMPARE(f_App->CmdTest->pcCmdTest->currentIndex(), 0);
 
-    if (!open && f_Console->btnPiP_Exec->isEnabled()) {
+    if (!open && f_App->CmdTest->btnPiP_Exec->isEnabled()) {
         // Enabled with the port closed: the link refuses, nothing is shown.
-        Click(f_Console->btnPiP_Exec);
-        QVERIFY(!LogTexts(f_Console->memoLog()).join(u'\n').contains("送->"));
-        QVERIFY(f_Dialogs->Records().isEmpty());
+        Click(f_App->CmdTest->btnPiP_Exec);
+        QVERIFY(!LogTexts(f_App->CmdTest->memoLog()).join(u'\n').contains("送->"));
+        QVERIFY(f_App->Dialogs.Records().isEmpty());
     }
 }
 
@@ -340,14 +302,14 @@ void TestFormCmdTest::statusRows() {
     QFETCH(bool, debug);
     QFETCH(QStringList, rows);
     QVERIFY(Start(model, debug));
-    f_Console->show();
-    QCOMPARE(VisibleRows(f_Console->lvHardwareStatus), rows);
-    QCOMPARE(f_Console->pcCmdTest->isTabVisible(2), debug);
+    f_App->CmdTest->show();
+    QCOMPARE(VisibleRows(f_App->CmdTest->lvHardwareStatus), rows);
+    QCOMPARE(f_App->CmdTest->pcCmdTest->isTabVisible(2), debug);
     // The battery row is in the list either way; nothing is shown before the
     // first answer.
-    QCOMPARE(f_Console->ListItem_HardwareStatus().contains("17"), model != kVorx);
-    const QStringList values = ValueTexts(f_Console->lvHardwareStatus);
-    QCOMPARE(values.size(), f_Console->ListItem_HardwareStatus().size());
+    QCOMPARE(f_App->CmdTest->ListItem_HardwareStatus().contains("17"), model != kVorx);
+    const QStringList values = ValueTexts(f_App->CmdTest->lvHardwareStatus);
+    QCOMPARE(values.size(), f_App->CmdTest->ListItem_HardwareStatus().size());
     QVERIFY(
         std::all_of(values.cbegin(), values.cend(), [](const QString& v) { return v.isEmpty(); }));
 }
@@ -545,20 +507,20 @@ void TestFormCmdTest::execFrames() {
     const TExecCase& c = ExecCases()[index];
     QVERIFY(Start(c.Model, true));
     OpenPort();
-    f_Console->show();
-    QPushButton* button = c.Button(*f_Console);
+    f_App->CmdTest->show();
+    QPushButton* button = c.Button(*f_App->CmdTest);
     ShowTabOf(button);
-    c.Set(*f_Console);
-    f_Sim->ClearReceived();
+    c.Set(*f_App->CmdTest);
+    f_App->Sim.ClearReceived();
     Click(button);
 
-    QTRY_COMPARE(f_Sim->ReceivedFrames(), c.Frames);
+    QTRY_COMPARE(f_App->Sim.ReceivedFrames(), c.Frames);
     // Every frame in the console's own log pane while it shows.
-    const QStringList log = LogTexts(f_Console->memoLog());
+    const QStringList log = LogTexts(f_App->CmdTest->memoLog());
     for (const QString& frame : c.Frames) {
         QVERIFY2(log.contains("送-> " + frame), qPrintable(log.join(u'\n')));
     }
-    QVERIFY(f_Dialogs->Records().isEmpty());
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
 }
 
 // ---------------------------------------------------------------- spin fields
@@ -605,9 +567,9 @@ void TestFormCmdTest::spinFields() {
     QFETCH(QString, frame);
     QVERIFY(Start(k72B));
     OpenPort();
-    f_Console->show();
-    f_Console->cmbGpo_CmdType->setCurrentIndex(2);  // one-shot, so its field is enabled
-    auto* spin = f_Console->findChild<TSpinEdit*>(field);
+    f_App->CmdTest->show();
+    f_App->CmdTest->cmbGpo_CmdType->setCurrentIndex(2);  // one-shot, so its field is enabled
+    auto* spin = f_App->CmdTest->findChild<TSpinEdit*>(field);
     QVERIFY(spin != nullptr);
     ShowTabOf(spin);
 
@@ -617,23 +579,23 @@ void TestFormCmdTest::spinFields() {
         Paste(spin, input);
     }
     QCOMPARE(spin->Edit()->text(), text);
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error), messages);
-    for (const TDialogRecord& record : f_Dialogs->Records()) {
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), messages);
+    for (const TDialogRecord& record : f_App->Dialogs.Records()) {
         QCOMPARE(record.Caption, QStringLiteral("エラー"));
     }
 
-    f_Sim->ClearReceived();
-    QPushButton* exec = field.startsWith("spinGpo")     ? f_Console->btnGpo_Exec
-                        : field.startsWith("spinVol_M") ? f_Console->btnVol_Mic_Exec
-                                                        : f_Console->btnVol_InputSource_Exec;
+    f_App->Sim.ClearReceived();
+    QPushButton* exec = field.startsWith("spinGpo")     ? f_App->CmdTest->btnGpo_Exec
+                        : field.startsWith("spinVol_M") ? f_App->CmdTest->btnVol_Mic_Exec
+                                                        : f_App->CmdTest->btnVol_InputSource_Exec;
     Click(exec);
-    QTRY_COMPARE(f_Sim->ReceivedFrames(), QStringList{frame});
+    QTRY_COMPARE(f_App->Sim.ReceivedFrames(), QStringList{frame});
 }
 
 void TestFormCmdTest::spinFieldSteps() {
     QVERIFY(Start(k72B));
-    f_Console->show();
-    TSpinEdit* spin = f_Console->spinVol_Mic;
+    f_App->CmdTest->show();
+    TSpinEdit* spin = f_App->CmdTest->spinVol_Mic;
     ShowTabOf(spin);
     Type(spin, "99");
     QTest::keyClick(spin, Qt::Key_Up);
@@ -647,7 +609,7 @@ void TestFormCmdTest::spinFieldSteps() {
     Paste(spin, "abc");
     QTest::keyClick(spin, Qt::Key_Up);
     QCOMPARE(spin->Edit()->text(), QStringLiteral("1"));
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error), QStringList{kVolumeMessage});
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList{kVolumeMessage});
 }
 
 void TestFormCmdTest::pipFieldsArePutRight_data() {
@@ -663,22 +625,22 @@ void TestFormCmdTest::pipFieldsArePutRight() {
     QFETCH(QStringList, frames);
     QVERIFY(Start(k72B));
     OpenPort();
-    f_Console->show();
-    ShowTabOf(f_Console->btnPiP_Exec);
-    Paste(f_Console->spinPiP_Size, "5");
-    Paste(f_Console->spinPiP_PositionX, "2500");
-    Paste(f_Console->spinPiP_PositionY, "");
+    f_App->CmdTest->show();
+    ShowTabOf(f_App->CmdTest->btnPiP_Exec);
+    Paste(f_App->CmdTest->spinPiP_Size, "5");
+    Paste(f_App->CmdTest->spinPiP_PositionX, "2500");
+    Paste(f_App->CmdTest->spinPiP_PositionY, "");
     // Not checked while typed.
-    QCOMPARE(f_Console->spinPiP_PositionY->Edit()->text(), QString());
-    f_Console->cmbPiP_CmdType->setCurrentIndex(command);
-    f_Sim->ClearReceived();
-    Click(f_Console->btnPiP_Exec);
+    QCOMPARE(f_App->CmdTest->spinPiP_PositionY->Edit()->text(), QString());
+    f_App->CmdTest->cmbPiP_CmdType->setCurrentIndex(command);
+    f_App->Sim.ClearReceived();
+    Click(f_App->CmdTest->btnPiP_Exec);
 
-    QCOMPARE(f_Console->spinPiP_Size->Edit()->text(), QStringLiteral("20"));
-    QCOMPARE(f_Console->spinPiP_PositionX->Edit()->text(), QStringLiteral("1920"));
-    QCOMPARE(f_Console->spinPiP_PositionY->Edit()->text(), QStringLiteral("0"));
-    QVERIFY(f_Dialogs->Records().isEmpty());
-    QTRY_COMPARE(f_Sim->ReceivedFrames(), frames);
+    QCOMPARE(f_App->CmdTest->spinPiP_Size->Edit()->text(), QStringLiteral("20"));
+    QCOMPARE(f_App->CmdTest->spinPiP_PositionX->Edit()->text(), QStringLiteral("1920"));
+    QCOMPARE(f_App->CmdTest->spinPiP_PositionY->Edit()->text(), QStringLiteral("0"));
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
+    QTRY_COMPARE(f_App->Sim.ReceivedFrames(), frames);
 }
 
 // ---------------------------------------------------------------- idle rules
@@ -796,17 +758,17 @@ void TestFormCmdTest::idleRules() {
     const TIdleCase& c = IdleCases()[index];
     QVERIFY(Start(c.Model));
     OpenPort();
-    f_Console->show();
-    f_Console->pcCmdTest->setCurrentIndex(c.Tab);
-    f_Console->ApplicationEvents1Idle();
-    c.Set(*f_Console);
-    f_Console->ApplicationEvents1Idle();
+    f_App->CmdTest->show();
+    f_App->CmdTest->pcCmdTest->setCurrentIndex(c.Tab);
+    f_App->CmdTest->ApplicationEvents1Idle();
+    c.Set(*f_App->CmdTest);
+    f_App->CmdTest->ApplicationEvents1Idle();
 
     for (const QString& expected : c.Expected) {
         const QString name = expected.section(u'=', 0, 0);
         const int value = expected.section(u'=', 1).toInt();
         const QString control = name.section(u'.', 0, 0);
-        auto* widget = f_Console->findChild<QWidget*>(control);
+        auto* widget = f_App->CmdTest->findChild<QWidget*>(control);
         QVERIFY2(widget != nullptr, qPrintable(control));
         int actual = widget->isEnabled() ? 1 : 0;
         if (name.endsWith(".checked")) {
@@ -893,17 +855,17 @@ void TestFormCmdTest::statusTexts() {
         const QString op = setting.section(u'=', 0, 0);
         const QString value = setting.section(u'=', 1);
         if (op == "VLT") {
-            f_Sim->SetBatteryLevel(value.toInt());
+            f_App->Sim.SetBatteryLevel(value.toInt());
         } else {
-            f_Sim->SetRunValue(op, value);
+            f_App->Sim.SetRunValue(op, value);
         }
     }
     QVERIFY(Start(model, true));
     OpenPort();
-    f_Console->show();
+    f_App->CmdTest->show();
 
     // Every status request the console offers, as the operator sends them.
-    TConsole& c = *f_Console;
+    TConsole& c = *f_App->CmdTest;
     const auto request = [this](QComboBox* a_List, QPushButton* a_Exec) {
         a_List->setCurrentIndex(a_List->count() - 1);
         Click(a_Exec);
@@ -928,49 +890,49 @@ void TestFormCmdTest::statusTexts() {
 void TestFormCmdTest::noRefreshWhileHidden() {
     QVERIFY(Start(k72B));
     OpenPort();
-    f_Console->show();
-    f_Console->cmbPower_CmdType->setCurrentIndex(2);
-    Click(f_Console->btnPower_Exec);
-    QTRY_COMPARE(RowText(*f_Console, 1), QStringLiteral("システム電源ON"));
+    f_App->CmdTest->show();
+    f_App->CmdTest->cmbPower_CmdType->setCurrentIndex(2);
+    Click(f_App->CmdTest->btnPower_Exec);
+    QTRY_COMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源ON"));
 
     // Closed: the answer reaches the status object, not the list.
-    f_Console->hide();
-    f_Sim->SetRunValue("PWR", "0");
-    f_Link->SendCmd_ForRun_RequestSysPowerStat();
-    QTRY_COMPARE(f_Form->HardwareStatus().PowerStat(), psStandby);
-    QCOMPARE(RowText(*f_Console, 1), QStringLiteral("システム電源ON"));
+    f_App->CmdTest->hide();
+    f_App->Sim.SetRunValue("PWR", "0");
+    f_App->Link->SendCmd_ForRun_RequestSysPowerStat();
+    QTRY_COMPARE(f_App->Form->HardwareStatus().PowerStat(), psStandby);
+    QCOMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源ON"));
 
     // Opening again shows the last texts until the next answer.
-    f_Console->show();
-    QCOMPARE(RowText(*f_Console, 1), QStringLiteral("システム電源ON"));
-    Click(f_Console->btnMode_Exec);
-    QTRY_COMPARE(RowText(*f_Console, 1), QStringLiteral("システム電源OFF"));
-    QCOMPARE(RowText(*f_Console, 0), QStringLiteral("通常動作中"));
+    f_App->CmdTest->show();
+    QCOMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源ON"));
+    Click(f_App->CmdTest->btnMode_Exec);
+    QTRY_COMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源OFF"));
+    QCOMPARE(RowText(*f_App->CmdTest, 0), QStringLiteral("通常動作中"));
 }
 
 void TestFormCmdTest::refreshFromAnotherThread() {
     QVERIFY(Start(k72B, true));
-    f_Console->show();
-    f_Form->HardwareStatus().SetPowerStat(psPowerOn);
-    f_Form->CslBoxStatus().SetBatteryLevel(9);
+    f_App->CmdTest->show();
+    f_App->Form->HardwareStatus().SetPowerStat(psPowerOn);
+    f_App->Form->CslBoxStatus().SetBatteryLevel(9);
     QString seen;
     QThread* worker = QThread::create([this, &seen] {
-        f_Console->DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
+        f_App->CmdTest->DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
         // Done by the time the call returns.
-        seen = RowText(*f_Console, 1);
+        seen = RowText(*f_App->CmdTest, 1);
     });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
     QCOMPARE(seen, QStringLiteral("システム電源ON"));
-    QCOMPARE(RowText(*f_Console, 17), QStringLiteral("9"));
+    QCOMPARE(RowText(*f_App->CmdTest, 17), QStringLiteral("9"));
 }
 
 void TestFormCmdTest::reopeningKeepsTheControls() {
     QVERIFY(Start(k71A));
     OpenPort();
-    f_Console->show();
-    TConsole& c = *f_Console;
+    f_App->CmdTest->show();
+    TConsole& c = *f_App->CmdTest;
     c.cmbGpo_CmdType->setCurrentIndex(2);
     c.cmbPower_CmdType->setCurrentIndex(1);
     c.ApplicationEvents1Idle();
@@ -980,7 +942,7 @@ void TestFormCmdTest::reopeningKeepsTheControls() {
     Type(c.spinVol_Mic, "42");
     c.hide();
     // The port state is looked at again on showing.
-    f_Form->btnComPort_CloseClick();
+    f_App->Form->btnComPort_CloseClick();
     c.show();
 
     QCOMPARE(c.pcCmdTest->currentIndex(), 0);
@@ -999,7 +961,7 @@ void TestFormCmdTest::modelFromTheSettingsFile() {
     QCOMPARE(fromProgramFile.Model(), k72C);
     QCOMPARE(fromProgramFile.windowTitle(), QStringLiteral("コマンドテスト（→対象機器）"));
     // No file: the default model.
-    const TConsole noFile(false, nullptr, f_Dir->filePath("missing.ini"));
+    const TConsole noFile(false, nullptr, f_App->Dir.filePath("missing.ini"));
     QCOMPARE(noFile.Model(), k71A);
 }
 

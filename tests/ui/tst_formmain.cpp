@@ -1,21 +1,12 @@
 // The main window, offscreen, against the simulated device over a
 // pseudo-terminal, with the dialog seam answering the message boxes.
-#include "DeviceSimulator.h"
-#include "DialogSeam.h"
 #include "IniFile.h"
-#include "SimPtyEndpoint.h"
 #include "StatusLamp.h"
-#include "dm_IF_ForHardware.h"
-#include "dm_IF_Pj.h"
-#include "form_CmdTest_ForHardware.h"
-#include "form_Main.h"
-#include "form_PjSettings.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -23,6 +14,7 @@
 
 #include <memory>
 
+#include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
 namespace {
@@ -78,110 +70,81 @@ class TestFormMain : public QObject {
   private:
     // Writes a_Ini (if any) beside a fake executable and starts the window.
     bool Start(const QByteArray& a_Ini = {}, const QStringList& a_Args = {});
-    void Idle() { f_Form->ApplicationEvents1Idle(); }
-    QString IniPath() const { return f_Dir->filePath("pjconfig.ini"); }
+    void Idle() { f_App->Form->ApplicationEvents1Idle(); }
+    QString IniPath() const { return f_App->IniPath(); }
 
-    std::unique_ptr<QTemporaryDir> f_Dir;
-    TDeviceSimulator* f_Sim = nullptr;
-    TSimPtyEndpoint* f_Pty = nullptr;
-    std::unique_ptr<TScriptedDialogs> f_Dialogs;
-    std::unique_ptr<TFormMain> f_Form;
-    std::unique_ptr<Tmod_IF_ForHardware> f_Link;
-    std::unique_ptr<TFormPjSettings> f_FormPjSettings;
-    std::unique_ptr<TFormCmdTest_ForHardware> f_FormCmdTest;
-    std::unique_ptr<Tmod_IF_Pj> f_IF_Pj;
+    std::unique_ptr<TProgramUnderTest> f_App;
 };
 
 void TestFormMain::init() {
-    f_Dir = std::make_unique<QTemporaryDir>();
-    f_Sim = new TDeviceSimulator(this);
-    f_Pty = new TSimPtyEndpoint(f_Sim, this);
-    QVERIFY2(f_Pty->Start(f_Dir->filePath("device")), qPrintable(f_Pty->ErrorString()));
-    f_Dialogs = std::make_unique<TScriptedDialogs>();
+    f_App = std::make_unique<TProgramUnderTest>();
+    QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
 }
 
 void TestFormMain::cleanup() {
-    if (f_Form) {
-        f_Form->close();
-    }
-    f_FormCmdTest.reset();
-    f_FormPjSettings.reset();
-    f_Form.reset();
-    f_Link.reset();
-    f_IF_Pj.reset();
-    delete f_Pty;
-    delete f_Sim;
-    f_Dialogs.reset();
-    f_Dir.reset();
+    f_App.reset();
 }
 
 bool TestFormMain::Start(const QByteArray& a_Ini, const QStringList& a_Args) {
     if (!a_Ini.isEmpty()) {
         WriteAll(IniPath(), a_Ini);
     }
-    f_Form = std::make_unique<TFormMain>(*f_Dialogs);
-    if (!f_Form->FormCreate(QStringList{"pjconfig"} + a_Args, f_Dir->filePath("pjconfig"),
-                            {f_Pty->PortPath()})) {
+    if (!f_App->Start(a_Args)) {
         return false;
     }
-    f_Link = std::make_unique<Tmod_IF_ForHardware>();
-    f_Link->SetAnswerTimeoutMSec(500);
-    f_FormPjSettings = std::make_unique<TFormPjSettings>(*f_Dialogs, f_Form.get());
-    f_FormCmdTest = std::make_unique<TFormCmdTest_ForHardware>(f_Form->DebugMode(), f_Form.get());
-    f_IF_Pj = std::make_unique<Tmod_IF_Pj>();
-    f_Form->SetModules(f_Link.get(), f_FormPjSettings.get(), f_FormCmdTest.get(), f_IF_Pj.get());
-    f_Form->show();
+    f_App->Link->SetAnswerTimeoutMSec(500);
+    f_App->Form->show();
     return true;
 }
 
 void TestFormMain::startWithoutSettingsFile() {
     QVERIFY(Start());
     QVERIFY(QFile::exists(IniPath()));
-    QCOMPARE(f_Form->windowTitle(), QStringLiteral("pjconfig（Ver.1.0.0.0）"));
-    QCOMPARE(f_Form->txt_Model->text(), QStringLiteral("KTR-PV71A"));
-    QCOMPARE(f_Form->cmbRsPortSettings_Port->count(), 2);
-    QCOMPARE(f_Form->cmbComPortList->currentText(), f_Pty->PortPath());
+    QCOMPARE(f_App->Form->windowTitle(), QStringLiteral("pjconfig（Ver.1.0.0.0）"));
+    QCOMPARE(f_App->Form->txt_Model->text(), QStringLiteral("KTR-PV71A"));
+    QCOMPARE(f_App->Form->cmbRsPortSettings_Port->count(), 2);
+    QCOMPARE(f_App->Form->cmbComPortList->currentText(), f_App->Pty.PortPath());
     QStringList items;
-    for (int i = 0; i < f_Form->cmbPjSettingsList->count(); ++i) {
-        items << f_Form->cmbPjSettingsList->itemText(i);
+    for (int i = 0; i < f_App->Form->cmbPjSettingsList->count(); ++i) {
+        items << f_App->Form->cmbPjSettingsList->itemText(i);
     }
     QCOMPARE(items, (QStringList{"未設定", "Sony", "EPSON", "RICOH", "NEC", "Panasonic"}));
-    QCOMPARE(f_Form->cmbPjSettingsList->currentIndex(), 0);
-    QCOMPARE(ViewRow(f_Form->lvPjSettings, 0)->text(1), QString());
-    QVERIFY(!f_Form->DebugMode());
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentIndex(), 0);
+    QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 0)->text(1), QString());
+    QVERIFY(!f_App->Form->DebugMode());
 
     Idle();
-    QVERIFY(f_Form->btnComPort_Open->isEnabled());
-    QVERIFY(!f_Form->btnComPort_Close->isEnabled());
-    QVERIFY(!f_Form->btnRsPortSettings_Read->isEnabled());
-    QVERIFY(!f_Form->btnRsPortSettings_Write->isEnabled());
-    QVERIFY(!f_Form->cmbRsPortSettings_Port->isEnabled());
+    QVERIFY(f_App->Form->btnComPort_Open->isEnabled());
+    QVERIFY(!f_App->Form->btnComPort_Close->isEnabled());
+    QVERIFY(!f_App->Form->btnRsPortSettings_Read->isEnabled());
+    QVERIFY(!f_App->Form->btnRsPortSettings_Write->isEnabled());
+    QVERIFY(!f_App->Form->cmbRsPortSettings_Port->isEnabled());
 
-    QTest::mouseClick(f_Form->btnComPort_Open, Qt::LeftButton);
-    QVERIFY(f_Form->IsComPortOpenBtnOn());
-    QVERIFY(f_Form->ComLed_Conn->IsLit());
+    QTest::mouseClick(f_App->Form->btnComPort_Open, Qt::LeftButton);
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    QVERIFY(f_App->Form->ComLed_Conn->IsLit());
     Idle();
-    QVERIFY(!f_Form->btnComPort_Open->isEnabled());
-    QVERIFY(f_Form->btnComPort_Close->isEnabled());
-    QVERIFY(f_Form->btnRsPortSettings_Read->isEnabled());
-    QVERIFY(f_Form->btnRsPortSettings_Write->isEnabled());
-    QTest::mouseClick(f_Form->btnComPort_Close, Qt::LeftButton);
-    QVERIFY(!f_Form->IsComPortOpenBtnOn());
-    QVERIFY(!f_Form->ComLed_Conn->IsLit());
-    QVERIFY(f_Dialogs->Records().isEmpty());
+    QVERIFY(!f_App->Form->btnComPort_Open->isEnabled());
+    QVERIFY(f_App->Form->btnComPort_Close->isEnabled());
+    QVERIFY(f_App->Form->btnRsPortSettings_Read->isEnabled());
+    QVERIFY(f_App->Form->btnRsPortSettings_Write->isEnabled());
+    QTest::mouseClick(f_App->Form->btnComPort_Close, Qt::LeftButton);
+    QVERIFY(!f_App->Form->IsComPortOpenBtnOn());
+    QVERIFY(!f_App->Form->ComLed_Conn->IsLit());
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
 }
 
 void TestFormMain::startFailsWithOneMessage() {
     // Root may write anywhere: a regular file where the folder should be
     // makes the settings file impossible to create.
-    const QString blocker = f_Dir->filePath("not-a-folder");
+    const QString blocker = f_App->Dir.filePath("not-a-folder");
     WriteAll(blocker, "x");
-    TFormMain form(*f_Dialogs);
+    TFormMain form(f_App->Dialogs);
     QVERIFY(!form.FormCreate({"pjconfig"}, blocker + "/pjconfig", {}));
-    QCOMPARE(f_Dialogs->Records().size(), 1);
-    QCOMPARE(f_Dialogs->Records()[0].Kind, TDialogKind::Error);
-    QCOMPARE(f_Dialogs->Records()[0].Caption, QStringLiteral("エラー"));
-    QCOMPARE(f_Dialogs->Records()[0].Text,
+    QCOMPARE(f_App->Dialogs.Records().size(), 1);
+    QCOMPARE(f_App->Dialogs.Records()[0].Kind, TDialogKind::Error);
+    QCOMPARE(f_App->Dialogs.Records()[0].Caption, QStringLiteral("エラー"));
+    QCOMPARE(f_App->Dialogs.Records()[0].Text,
              QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。"));
     QCOMPARE(ReadAll(blocker), QByteArray("x"));
 }
@@ -192,13 +155,13 @@ void TestFormMain::startShowsTheAssignmentOfPort1() {
               "[PJ_02]\r\nID=4\r\nName=Two\r\nBaudrate=9600\r\n"
               "[RsPortSettings]\r\nRsPort_1=4\r\nRsPort_2=0\r\n",
               {"/Debug"}));
-    QVERIFY(f_Form->DebugMode());
-    QCOMPARE(f_Form->txt_Model->text(), QStringLiteral("KTR-PV72B"));
-    QCOMPARE(f_Form->cmbRsPortSettings_Port->count(), 1);
-    QCOMPARE(f_Form->menuTools_CmdTest_ForHardware->text(),
+    QVERIFY(f_App->Form->DebugMode());
+    QCOMPARE(f_App->Form->txt_Model->text(), QStringLiteral("KTR-PV72B"));
+    QCOMPARE(f_App->Form->cmbRsPortSettings_Port->count(), 1);
+    QCOMPARE(f_App->Form->menuTools_CmdTest_ForHardware->text(),
              QStringLiteral("コマンドテスト（→対象機器）..."));
-    QCOMPARE(f_Form->cmbPjSettingsList->currentText(), QStringLiteral("Two"));
-    QCOMPARE(ViewRow(f_Form->lvPjSettings, 0)->text(1), QStringLiteral("9600 bps"));
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentText(), QStringLiteral("Two"));
+    QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 0)->text(1), QStringLiteral("9600 bps"));
 }
 
 void TestFormMain::readEachPort_data() {
@@ -209,112 +172,113 @@ void TestFormMain::readEachPort_data() {
 
 void TestFormMain::readEachPort() {
     QFETCH(int, port);
-    f_Sim->SetStoredComField(port, QStringLiteral("0910105%1").arg(port, 2, 10, QChar(u'0')));
-    f_Sim->SetStoredCmdField(port, QStringLiteral("PRQ"), QStringLiteral("025057"));
+    f_App->Sim.SetStoredComField(port, QStringLiteral("0910105%1").arg(port, 2, 10, QChar(u'0')));
+    f_App->Sim.SetStoredCmdField(port, QStringLiteral("PRQ"), QStringLiteral("025057"));
     QVERIFY(Start());
-    f_Form->btnComPort_OpenClick();
-    f_Form->cmbRsPortSettings_Port->setCurrentIndex(port - 1);
-    f_Form->memoLog->clear();
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Form->cmbRsPortSettings_Port->setCurrentIndex(port - 1);
+    f_App->Form->memoLog->clear();
 
-    f_Dialogs->QueueYesNo(true);
-    f_Form->btnRsPortSettings_ReadClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Question),
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Question),
              QStringList{QStringLiteral("対象機器から設定を読み込みますか？")});
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              QStringList{QStringLiteral("読み込みが完了しました。")});
 
     // Every frame in the log, in order; the mode end goes out unanswered.
     const QString p = QString::number(port);
     QStringList expected{"送-> @RUN >PJC 0", "->受 @RUN =MOD PJC", "送-> @PJC:" + p + " ?COM",
-                         "->受 @PJC:" + p + " =COM " + f_Sim->StoredComField(port)};
+                         "->受 @PJC:" + p + " =COM " + f_App->Sim.StoredComField(port)};
     for (const char* op : {"PON", "POF", "PRQ", "PNT:0", "PNT:1"}) {
         const QString o = QLatin1String(op);
         expected << "送-> @PJC:" + p + " ?" + o
-                 << "->受 @PJC:" + p + " =" + o + " " + f_Sim->StoredCmdField(port, o);
+                 << "->受 @PJC:" + p + " =" + o + " " + f_App->Sim.StoredCmdField(port, o);
     }
     expected << "送-> @RUN >PJC 2";
-    QCOMPARE(LogTexts(f_Form->memoLog).mid(0, expected.size()), expected);
+    QCOMPARE(LogTexts(f_App->Form->memoLog).mid(0, expected.size()), expected);
 
     const QString name = QStringLiteral("<ポート%1から読み込んだ設定>").arg(port);
-    QCOMPARE(f_Form->cmbPjSettingsList->currentText(), name);
-    QCOMPARE(f_Form->cmbPjSettingsList->currentIndex(), 6);
-    QCOMPARE(ViewRow(f_Form->lvPjSettings, 0)->text(1), QStringLiteral("19200 bps"));
-    QCOMPARE(ViewRow(f_Form->lvPjSettings, 4)->text(1), QStringLiteral("%1 秒").arg(port));
-    QCOMPARE(ViewRow(f_Form->lvPjSettings, 7)->text(1), QStringLiteral("50,57"));
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentText(), name);
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentIndex(), 6);
+    QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 0)->text(1), QStringLiteral("19200 bps"));
+    QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 4)->text(1), QStringLiteral("%1 秒").arg(port));
+    QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 7)->text(1), QStringLiteral("50,57"));
 
     Idle();
-    QVERIFY(!f_Form->btnPjSettingsList_ItemChange->isEnabled());
-    QVERIFY(!f_Form->btnRsPortSettings_Write->isEnabled());
-    QVERIFY(!f_Form->txtEditDisabled->isHidden());
-    QVERIFY(f_Form->btnAddReadSettings->isEnabled());
-    QVERIFY(f_Form->btnRsPortSettings_Read->isEnabled());
+    QVERIFY(!f_App->Form->btnPjSettingsList_ItemChange->isEnabled());
+    QVERIFY(!f_App->Form->btnRsPortSettings_Write->isEnabled());
+    QVERIFY(!f_App->Form->txtEditDisabled->isHidden());
+    QVERIFY(f_App->Form->btnAddReadSettings->isEnabled());
+    QVERIFY(f_App->Form->btnRsPortSettings_Read->isEnabled());
 
     // Back to a registered setting: writing is possible again.
-    f_Form->cmbPjSettingsList->setCurrentIndex(2);
+    f_App->Form->cmbPjSettingsList->setCurrentIndex(2);
     Idle();
-    QVERIFY(f_Form->txtEditDisabled->isHidden());
-    QVERIFY(f_Form->btnRsPortSettings_Write->isEnabled());
-    QVERIFY(!f_Form->btnAddReadSettings->isEnabled());
+    QVERIFY(f_App->Form->txtEditDisabled->isHidden());
+    QVERIFY(f_App->Form->btnRsPortSettings_Write->isEnabled());
+    QVERIFY(!f_App->Form->btnAddReadSettings->isEnabled());
 }
 
 void TestFormMain::assignAndWrite() {
     QVERIFY(Start());
-    f_Form->btnComPort_OpenClick();
-    f_Form->cmbPjSettingsList->setCurrentText(QStringLiteral("NEC"));
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("NEC"));
     Idle();
-    QVERIFY(f_Form->btnPjSettingsList_ItemChange->isEnabled());
-    QTest::mouseClick(f_Form->btnPjSettingsList_ItemChange, Qt::LeftButton);
+    QVERIFY(f_App->Form->btnPjSettingsList_ItemChange->isEnabled());
+    QTest::mouseClick(f_App->Form->btnPjSettingsList_ItemChange, Qt::LeftButton);
     QCOMPARE(TIniFileImage::FromFile(IniPath()).ReadInteger("RsPortSettings", "RsPort_1", -1), 4);
     Idle();
-    QVERIFY(!f_Form->btnPjSettingsList_ItemChange->isEnabled());
+    QVERIFY(!f_App->Form->btnPjSettingsList_ItemChange->isEnabled());
 
     // The chooser previews another setting; the saved one is written.
-    f_Form->cmbPjSettingsList->setCurrentText(QStringLiteral("Sony"));
-    f_Dialogs->QueueYesNo(true);
-    f_Form->btnRsPortSettings_WriteClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error), QStringList());
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information).size(), 1);
-    QTRY_COMPARE(f_Sim->StoredComField(1), QStringLiteral("042001102"));
-    QCOMPARE(f_Sim->StoredCmdField(1, QStringLiteral("PON")), QStringLiteral("06020000000002"));
-    QVERIFY(f_Form->IsComPortOpenBtnOn());
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("Sony"));
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_WriteClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information).size(), 1);
+    QTRY_COMPARE(f_App->Sim.StoredComField(1), QStringLiteral("042001102"));
+    QCOMPARE(f_App->Sim.StoredCmdField(1, QStringLiteral("PON")), QStringLiteral("06020000000002"));
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
 }
 
 void TestFormMain::writeWithoutAssignment() {
     QVERIFY(Start());
-    f_Sim->SetStoredComField(1, QStringLiteral("031010505"));
-    f_Form->btnComPort_OpenClick();
-    f_Dialogs->QueueYesNo(true);
-    f_Form->btnRsPortSettings_WriteClick();
-    QTRY_COMPARE(f_Sim->StoredComField(1), QStringLiteral("00"));
-    QVERIFY(LogTexts(f_Form->memoLog).contains(QStringLiteral("送-> @PJC:1 >COM 00")));
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    f_App->Sim.SetStoredComField(1, QStringLiteral("031010505"));
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_WriteClick();
+    QTRY_COMPARE(f_App->Sim.StoredComField(1), QStringLiteral("00"));
+    QVERIFY(LogTexts(f_App->Form->memoLog).contains(QStringLiteral("送-> @PJC:1 >COM 00")));
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              QStringList{QStringLiteral("書き込みが完了しました。\r\n［対象機器から設定を読み込む］"
                                         "により結果を確認してください。")});
 }
 
 void TestFormMain::answersNoToTheConfirmation() {
     QVERIFY(Start());
-    f_Form->btnComPort_OpenClick();
-    f_Dialogs->QueueYesNo(false);
-    f_Dialogs->QueueYesNo(false);
-    f_Form->btnRsPortSettings_ReadClick();
-    f_Form->btnRsPortSettings_WriteClick();
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(false);
+    f_App->Dialogs.QueueYesNo(false);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    f_App->Form->btnRsPortSettings_WriteClick();
     QCOMPARE(
-        f_Dialogs->Texts(TDialogKind::Question),
+        f_App->Dialogs.Texts(TDialogKind::Question),
         (QStringList{"対象機器から設定を読み込みますか？", "対象機器に設定を書き込みますか？"}));
-    QCOMPARE(f_Dialogs->Records()[0].Caption, QStringLiteral("確認"));
+    QCOMPARE(f_App->Dialogs.Records()[0].Caption, QStringLiteral("確認"));
     QTest::qWait(100);
-    QVERIFY(f_Sim->ReceivedFrames().isEmpty());
+    QVERIFY(f_App->Sim.ReceivedFrames().isEmpty());
 }
 
 void TestFormMain::commandMemoFollowsTheRow() {
     QVERIFY(Start());
-    f_Form->cmbPjSettingsList->setCurrentText(QStringLiteral("EPSON"));
-    ViewRow(f_Form->lvPjSettings, 7)->setSelected(true);  // "状態要求"
-    QCOMPARE(f_Form->memoRsPortSettings_CmdStr->toPlainText(), QStringLiteral("50,57,52,3F,0D"));
-    f_Form->lvPjSettings->clearSelection();
-    ViewRow(f_Form->lvPjSettings, 0)->setSelected(true);  // "ボーレート"
-    QCOMPARE(f_Form->memoRsPortSettings_CmdStr->toPlainText(), QString());
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("EPSON"));
+    ViewRow(f_App->Form->lvPjSettings, 7)->setSelected(true);  // "状態要求"
+    QCOMPARE(f_App->Form->memoRsPortSettings_CmdStr->toPlainText(),
+             QStringLiteral("50,57,52,3F,0D"));
+    f_App->Form->lvPjSettings->clearSelection();
+    ViewRow(f_App->Form->lvPjSettings, 0)->setSelected(true);  // "ボーレート"
+    QCOMPARE(f_App->Form->memoRsPortSettings_CmdStr->toPlainText(), QString());
 }
 
 void TestFormMain::addReadSettingsAtTheLimit() {
@@ -326,71 +290,71 @@ void TestFormMain::addReadSettingsAtTheLimit() {
                    .toUtf8();
     }
     QVERIFY(Start(ini));
-    f_Form->btnComPort_OpenClick();
-    f_Form->btnAddReadSettingsClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Form->btnAddReadSettingsClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              QStringList{
                  QStringLiteral("登録数の上限に達しています。\r\n追加する場合は、先にプロジェクター"
                                 "通信設定を削除してください。")});
-    QCOMPARE(f_Dialogs->Records()[0].Caption, kInfo);
-    QVERIFY(f_Link->IsPortOpen());  // nothing else happened
+    QCOMPARE(f_App->Dialogs.Records()[0].Caption, kInfo);
+    QVERIFY(f_App->Link->IsPortOpen());  // nothing else happened
 }
 
 void TestFormMain::failedOpenLogsWhy() {
     QVERIFY(Start());
-    f_Form->cmbComPortList->addItem(f_Dir->filePath("no-such-port"));
-    f_Form->cmbComPortList->setCurrentIndex(1);
-    f_Form->btnComPort_OpenClick();
-    QVERIFY(!f_Form->IsComPortOpenBtnOn());
-    QVERIFY(!f_Form->ComLed_Conn->IsLit());
-    QVERIFY(f_Dialogs->Records().isEmpty());
-    const QStringList log = LogTexts(f_Form->memoLog);
+    f_App->Form->cmbComPortList->addItem(f_App->Dir.filePath("no-such-port"));
+    f_App->Form->cmbComPortList->setCurrentIndex(1);
+    f_App->Form->btnComPort_OpenClick();
+    QVERIFY(!f_App->Form->IsComPortOpenBtnOn());
+    QVERIFY(!f_App->Form->ComLed_Conn->IsLit());
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
+    const QStringList log = LogTexts(f_App->Form->memoLog);
     QCOMPARE(log.size(), 1);
-    QVERIFY2(log[0].contains(f_Dir->filePath("no-such-port")), qPrintable(log[0]));
+    QVERIFY2(log[0].contains(f_App->Dir.filePath("no-such-port")), qPrintable(log[0]));
     Idle();
-    QVERIFY(f_Form->btnComPort_Open->isEnabled());
+    QVERIFY(f_App->Form->btnComPort_Open->isEnabled());
 }
 
 void TestFormMain::logLinesGoToTheShowingPane() {
     QVERIFY(Start());
-    f_Form->DoProcess_WriteDebugMemo(QStringLiteral("main"));
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("main"));
     // From another thread: handed to the GUI thread, which appends it.
-    QThread* worker =
-        QThread::create([this] { f_Form->DoProcess_WriteDebugMemo(QStringLiteral("worker")); });
+    QThread* worker = QThread::create(
+        [this] { f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("worker")); });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
-    QCOMPARE(LogTexts(f_Form->memoLog), (QStringList{"main", "worker"}));
+    QCOMPARE(LogTexts(f_App->Form->memoLog), (QStringList{"main", "worker"}));
 
-    f_FormPjSettings->show();
-    f_Form->DoProcess_WriteDebugMemo(QStringLiteral("dialog"));
-    f_FormCmdTest->show();
-    f_Form->DoProcess_WriteDebugMemo(QStringLiteral("console"));
-    f_FormCmdTest->hide();
-    f_FormPjSettings->hide();
-    f_Form->DoProcess_WriteDebugMemo(QStringLiteral("main again"));
-    QCOMPARE(LogTexts(f_FormPjSettings->memoLog()), QStringList{"dialog"});
-    QCOMPARE(LogTexts(f_FormCmdTest->memoLog()), QStringList{"console"});
-    QCOMPARE(LogTexts(f_Form->memoLog), (QStringList{"main", "worker", "main again"}));
+    f_App->PjSettings->show();
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("dialog"));
+    f_App->CmdTest->show();
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("console"));
+    f_App->CmdTest->hide();
+    f_App->PjSettings->hide();
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("main again"));
+    QCOMPARE(LogTexts(f_App->PjSettings->memoLog()), QStringList{"dialog"});
+    QCOMPARE(LogTexts(f_App->CmdTest->memoLog()), QStringList{"console"});
+    QCOMPARE(LogTexts(f_App->Form->memoLog), (QStringList{"main", "worker", "main again"}));
 }
 
 void TestFormMain::closingWhileWaitingEndsTheDialogue() {
     QVERIFY(Start());
-    f_Link->SetAnswerTimeoutMSec(5000);
+    f_App->Link->SetAnswerTimeoutMSec(5000);
     TSimFaults faults;
     faults.SilentOps = {QStringLiteral("?COM")};
-    f_Sim->SetFaults(faults);
-    f_Form->btnComPort_OpenClick();
-    f_Dialogs->QueueYesNo(true);
-    QTimer::singleShot(700, f_Form.get(), [this] { f_Form->close(); });
+    f_App->Sim.SetFaults(faults);
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(true);
+    QTimer::singleShot(700, f_App->Form.get(), [this] { f_App->Form->close(); });
     QElapsedTimer elapsed;
     elapsed.start();
-    f_Form->btnRsPortSettings_ReadClick();
+    f_App->Form->btnRsPortSettings_ReadClick();
     QVERIFY2(elapsed.elapsed() < 3000, "the dialogue sat out its time-out");
-    QVERIFY(!f_Form->isVisible());
-    QVERIFY(!f_Form->Transfer().IsRunning());
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error), QStringList());
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information), QStringList());
+    QVERIFY(!f_App->Form->isVisible());
+    QVERIFY(!f_App->Form->Transfer().IsRunning());
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information), QStringList());
 }
 
 QTEST_MAIN(TestFormMain)

@@ -2,19 +2,11 @@
 // the dialog seam answering; the direct test against a pseudo-terminal.
 #include "CL_cls_PjSettings.h"
 #include "ComPort.h"
-#include "DeviceSimulator.h"
-#include "DialogSeam.h"
 #include "IniFile.h"
 #include "MyAppData.h"
-#include "SimPtyEndpoint.h"
 #include "StatusLamp.h"
 #include "cls_RsPortSettings.h"
-#include "dm_IF_ForHardware.h"
-#include "dm_IF_Pj.h"
 #include "form_CmdEdit.h"
-#include "form_CmdTest_ForHardware.h"
-#include "form_Main.h"
-#include "form_PjSettings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +21,7 @@
 
 #include <memory>
 
+#include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
 namespace {
@@ -73,37 +66,16 @@ class TestPjSettingsDialog : public QObject {
     void StartMain(const QByteArray& a_Ini);
     QByteArray Ini(int a_Users) const;
 
-    std::unique_ptr<QTemporaryDir> f_Dir;
-    TDeviceSimulator* f_Sim = nullptr;
-    TSimPtyEndpoint* f_Pty = nullptr;
-    std::unique_ptr<TScriptedDialogs> f_Dialogs;
-    std::unique_ptr<TFormMain> f_Form;
-    std::unique_ptr<Tmod_IF_ForHardware> f_Link;
-    std::unique_ptr<TFormPjSettings> f_Dialog;
-    std::unique_ptr<TFormCmdTest_ForHardware> f_Console;
-    std::unique_ptr<Tmod_IF_Pj> f_IF_Pj;
-    QString f_IniPath;
+    std::unique_ptr<TProgramUnderTest> f_App;
 };
 
 void TestPjSettingsDialog::init() {
-    f_Dir = std::make_unique<QTemporaryDir>();
-    f_IniPath = f_Dir->filePath("pjconfig.ini");
-    f_Sim = new TDeviceSimulator(this);
-    f_Pty = new TSimPtyEndpoint(f_Sim, this);
-    QVERIFY(f_Pty->Start(f_Dir->filePath("port")));
-    f_Dialogs = std::make_unique<TScriptedDialogs>();
+    f_App = std::make_unique<TProgramUnderTest>();
+    QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
 }
 
 void TestPjSettingsDialog::cleanup() {
-    f_Console.reset();
-    f_Dialog.reset();
-    f_Form.reset();
-    f_Link.reset();
-    f_IF_Pj.reset();
-    delete f_Pty;
-    delete f_Sim;
-    f_Dialogs.reset();
-    f_Dir.reset();
+    f_App.reset();
 }
 
 QByteArray TestPjSettingsDialog::Ini(int a_Users) const {
@@ -120,18 +92,12 @@ QByteArray TestPjSettingsDialog::Ini(int a_Users) const {
 }
 
 void TestPjSettingsDialog::StartMain(const QByteArray& a_Ini) {
-    WriteAll(f_IniPath, a_Ini);
-    f_Form = std::make_unique<TFormMain>(*f_Dialogs);
-    QVERIFY(f_Form->FormCreate({"pjconfig"}, f_Dir->filePath("pjconfig"), {f_Pty->PortPath()}));
-    f_Link = std::make_unique<Tmod_IF_ForHardware>();
-    f_Dialog = std::make_unique<TFormPjSettings>(*f_Dialogs, f_Form.get());
-    f_Console = std::make_unique<TFormCmdTest_ForHardware>(false, f_Form.get());
-    f_IF_Pj = std::make_unique<Tmod_IF_Pj>();
-    f_Form->SetModules(f_Link.get(), f_Dialog.get(), f_Console.get(), f_IF_Pj.get());
+    WriteAll(f_App->IniPath(), a_Ini);
+    QVERIFY(f_App->Start());
 }
 
 void TestPjSettingsDialog::cmdEditFiltersAndChecks() {
-    TFormCmdEdit edit(*f_Dialogs);
+    TFormCmdEdit edit(f_App->Dialogs);
     edit.Init(QStringLiteral("状態要求"), QStringLiteral("50,57"));
     edit.show();
     QCOMPARE(edit.memoCmdStr_BeforeModify->toPlainText(), QStringLiteral("50,57"));
@@ -148,7 +114,7 @@ void TestPjSettingsDialog::cmdEditFiltersAndChecks() {
 
     // The trailing comma makes it invalid: an error, the dialog stays.
     edit.btnOkClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error),
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
              QStringList{QStringLiteral(
                  "変更後のコマンドが不正です。\r\n入力例を参考に、再度入力してください。")});
     QVERIFY(edit.isVisible());
@@ -163,7 +129,7 @@ void TestPjSettingsDialog::cmdEditFiltersAndChecks() {
 }
 
 void TestPjSettingsDialog::cmdEditOkRules() {
-    TFormCmdEdit edit(*f_Dialogs);
+    TFormCmdEdit edit(f_App->Dialogs);
     edit.Init(QStringLiteral("状態制御（電源ON）"), QStringLiteral("50,4F"));
     QVERIFY(!edit.btnOk->isEnabled());
     edit.memoCmdStr_AfterModify->setPlainText(" 50,4F\r\n");  // same once trimmed
@@ -174,7 +140,7 @@ void TestPjSettingsDialog::cmdEditOkRules() {
     QVERIFY(edit.IsCmdStrModified());
     QCOMPARE(edit.ModifiedCmdStr(), QString());
 
-    TFormCmdEdit cancelled(*f_Dialogs);
+    TFormCmdEdit cancelled(f_App->Dialogs);
     cancelled.Init(QStringLiteral("状態要求"), QStringLiteral("50"));
     cancelled.memoCmdStr_AfterModify->setPlainText("5");
     cancelled.btnOkClick();
@@ -185,124 +151,124 @@ void TestPjSettingsDialog::cmdEditOkRules() {
 
 void TestPjSettingsDialog::presetsAreInert() {
     StartMain(Ini(1));
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
-    QCOMPARE(f_Dialog->cmbPjSettingsList->currentText(), QStringLiteral("Sony"));
-    f_Dialog->ApplicationEvents1Idle();
-    QVERIFY(!f_Dialog->txtEditDeleted->isHidden());
-    QVERIFY(!f_Dialog->txtEditDisabled->isHidden());
-    QVERIFY(!f_Dialog->panelMain->isEnabled());
-    QVERIFY(!f_Dialog->btnDel->isEnabled());
-    QVERIFY(f_Dialog->cmbPjSettingsList->isEnabled());
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
+    QCOMPARE(f_App->PjSettings->cmbPjSettingsList->currentText(), QStringLiteral("Sony"));
+    f_App->PjSettings->ApplicationEvents1Idle();
+    QVERIFY(!f_App->PjSettings->txtEditDeleted->isHidden());
+    QVERIFY(!f_App->PjSettings->txtEditDisabled->isHidden());
+    QVERIFY(!f_App->PjSettings->panelMain->isEnabled());
+    QVERIFY(!f_App->PjSettings->btnDel->isEnabled());
+    QVERIFY(f_App->PjSettings->cmbPjSettingsList->isEnabled());
 
-    f_Dialog->cmbPjSettingsList->setCurrentIndex(1);
-    f_Dialog->ApplicationEvents1Idle();
-    QVERIFY(f_Dialog->txtEditDeleted->isHidden());
-    QVERIFY(f_Dialog->panelMain->isEnabled());
-    QVERIFY(f_Dialog->btnDel->isEnabled());
-    QCOMPARE(f_Dialog->cmbBaudrate->currentText(), QStringLiteral("9600"));
-    f_Dialog->reject();
+    f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+    f_App->PjSettings->ApplicationEvents1Idle();
+    QVERIFY(f_App->PjSettings->txtEditDeleted->isHidden());
+    QVERIFY(f_App->PjSettings->panelMain->isEnabled());
+    QVERIFY(f_App->PjSettings->btnDel->isEnabled());
+    QCOMPARE(f_App->PjSettings->cmbBaudrate->currentText(), QStringLiteral("9600"));
+    f_App->PjSettings->reject();
 }
 
 void TestPjSettingsDialog::addThroughThePromptUntilTheLimit() {
     StartMain(Ini(14));
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
     // A rejected name asks again; the prompt is cancelled the second time.
-    f_Dialogs->QueueText(QStringLiteral(" U2"));
-    f_Dialogs->QueueText(QStringLiteral("U2"));
-    f_Dialogs->QueueText(std::nullopt);
-    f_Dialog->btnAddClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    f_App->Dialogs.QueueText(QStringLiteral(" U2"));
+    f_App->Dialogs.QueueText(QStringLiteral("U2"));
+    f_App->Dialogs.QueueText(std::nullopt);
+    f_App->PjSettings->btnAddClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              (QStringList{"設定名の前後に半角スペースは使用できません。",
                           "指定した設定名は登録済です。"}));
-    QCOMPARE(f_Dialog->cmbPjSettingsList->count(), 15);
+    QCOMPARE(f_App->PjSettings->cmbPjSettingsList->count(), 15);
 
-    f_Dialogs->QueueText(QStringLiteral("sixteenth"));
-    f_Dialog->btnAddClick();
-    QCOMPARE(f_Dialog->cmbPjSettingsList->count(), 16);
-    QCOMPARE(f_Dialog->cmbPjSettingsList->currentText(), QStringLiteral("sixteenth"));
-    QCOMPARE(f_Dialog->Editor().Current()->PjSettingId(), 16);
+    f_App->Dialogs.QueueText(QStringLiteral("sixteenth"));
+    f_App->PjSettings->btnAddClick();
+    QCOMPARE(f_App->PjSettings->cmbPjSettingsList->count(), 16);
+    QCOMPARE(f_App->PjSettings->cmbPjSettingsList->currentText(), QStringLiteral("sixteenth"));
+    QCOMPARE(f_App->PjSettings->Editor().Current()->PjSettingId(), 16);
 
-    f_Dialogs->Clear();
-    f_Dialog->btnAddClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    f_App->Dialogs.Clear();
+    f_App->PjSettings->btnAddClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              QStringList{"登録数の上限に達しています。"});
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::TextInput), QStringList());
-    QCOMPARE(f_Dialogs->UnansweredCount(), 0);
-    f_Dialog->reject();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::TextInput), QStringList());
+    QCOMPARE(f_App->Dialogs.UnansweredCount(), 0);
+    f_App->PjSettings->reject();
 }
 
 void TestPjSettingsDialog::deleteAddAndOkResetsThePort() {
     StartMain(Ini(2) + "[RsPortSettings]\r\nRsPort_1=2\r\nRsPort_2=3\r\n");
-    QCOMPARE(f_Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
     // The dialog runs modally from the menu; the script acts in it.
     OnNextModal([this](QWidget*) {
-        f_Dialog->cmbPjSettingsList->setCurrentIndex(1);  // U2, id 2
-        f_Dialogs->QueueYesNo(true);
-        f_Dialog->btnDelClick();
-        f_Dialogs->QueueText(QStringLiteral("reuses 2"));
-        f_Dialog->btnAddClick();
-        QCOMPARE(f_Dialog->Editor().Current()->PjSettingId(), 2);
-        f_Dialog->btnOkClick();
+        f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);  // U2, id 2
+        f_App->Dialogs.QueueYesNo(true);
+        f_App->PjSettings->btnDelClick();
+        f_App->Dialogs.QueueText(QStringLiteral("reuses 2"));
+        f_App->PjSettings->btnAddClick();
+        QCOMPARE(f_App->PjSettings->Editor().Current()->PjSettingId(), 2);
+        f_App->PjSettings->btnOkClick();
     });
-    f_Form->menuTools_PjSettingsClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Question), QStringList{"「U2」を削除しますか？"});
-    QCOMPARE(f_Dialog->DeletedIdList(), QList<int>{2});
+    f_App->Form->menuTools_PjSettingsClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Question), QStringList{"「U2」を削除しますか？"});
+    QCOMPARE(f_App->PjSettings->DeletedIdList(), QList<int>{2});
     // The port that had the deleted id is unassigned, in memory and file,
     // although the new entry now has that id.
-    QCOMPARE(f_Form->RsPortSettingsList().Items(0)->PjSettingId(), 0);
-    QCOMPARE(f_Form->RsPortSettingsList().Items(1)->PjSettingId(), 3);
-    const TIniFileImage ini = TIniFileImage::FromFile(f_IniPath);
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 0);
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(1)->PjSettingId(), 3);
+    const TIniFileImage ini = TIniFileImage::FromFile(f_App->IniPath());
     QCOMPARE(ini.ReadInteger("RsPortSettings", "RsPort_1", -1), 0);
     QCOMPARE(ini.ReadString("PJ_03", "Name", ""), QStringLiteral("reuses 2"));
-    QCOMPARE(f_Form->PjSettingsList().Count(), 3);
+    QCOMPARE(f_App->Form->PjSettingsList().Count(), 3);
 }
 
 void TestPjSettingsDialog::cancelChangesNothing() {
     const QByteArray ini = Ini(2) + "[RsPortSettings]\r\nRsPort_1=2\r\nRsPort_2=0\r\n";
     StartMain(ini);
-    AgeFile(f_IniPath);
+    AgeFile(f_App->IniPath());
     OnNextModal([this](QWidget*) {
-        f_Dialog->cmbPjSettingsList->setCurrentIndex(1);
-        f_Dialogs->QueueYesNo(true);
-        f_Dialog->btnDelClick();
-        f_Dialog->cmbBaudrate->setCurrentIndex(2);
-        QTest::keyClick(f_Dialog.get(), Qt::Key_Escape);
+        f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+        f_App->Dialogs.QueueYesNo(true);
+        f_App->PjSettings->btnDelClick();
+        f_App->PjSettings->cmbBaudrate->setCurrentIndex(2);
+        QTest::keyClick(f_App->PjSettings.get(), Qt::Key_Escape);
     });
-    f_Form->menuTools_PjSettingsClick();
-    QVERIFY(!WasWritten(f_IniPath));
-    QCOMPARE(ReadAll(f_IniPath), ini);
-    QCOMPARE(f_Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
-    QCOMPARE(f_Form->PjSettingsList().Count(), 3);
+    f_App->Form->menuTools_PjSettingsClick();
+    QVERIFY(!WasWritten(f_App->IniPath()));
+    QCOMPARE(ReadAll(f_App->IniPath()), ini);
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
+    QCOMPARE(f_App->Form->PjSettingsList().Count(), 3);
 }
 
 void TestPjSettingsDialog::okWithAFullDiskKeepsTheDialogOpen() {
 #ifdef Q_OS_UNIX
     StartMain(Ini(1));
-    const QByteArray before = ReadAll(f_IniPath);
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
+    const QByteArray before = ReadAll(f_App->IniPath());
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
     for (int i = 0; i < 8; ++i) {
-        f_Dialogs->QueueText(QStringLiteral("added setting %1").arg(i));
-        f_Dialog->btnAddClick();
+        f_App->Dialogs.QueueText(QStringLiteral("added setting %1").arg(i));
+        f_App->PjSettings->btnAddClick();
     }
     {
         TFileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
         QVERIFY(limit.IsActive());
-        f_Dialog->btnOkClick();
+        f_App->PjSettings->btnOkClick();
     }
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error),
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
              QStringList{QStringLiteral(
                  "設定ファイルを保存できませんでした。\r\n権限等を確認してください。")});
-    QCOMPARE(f_Dialogs->Records().last().Caption, QStringLiteral("エラー"));
-    QVERIFY(f_Dialog->isVisible());
-    QCOMPARE(ReadAll(f_IniPath), before);
+    QCOMPARE(f_App->Dialogs.Records().last().Caption, QStringLiteral("エラー"));
+    QVERIFY(f_App->PjSettings->isVisible());
+    QCOMPARE(ReadAll(f_App->IniPath()), before);
     // With room again the same working list saves.
-    f_Dialog->btnOkClick();
-    QCOMPARE(f_Dialog->result(), int(QDialog::Accepted));
+    f_App->PjSettings->btnOkClick();
+    QCOMPARE(f_App->PjSettings->result(), int(QDialog::Accepted));
     TPjSettingsList saved;
-    saved.Load(f_IniPath);
+    saved.Load(f_App->IniPath());
     QCOMPARE(saved.Count(), 10);
 #else
     QSKIP("needs a file-size limit");
@@ -311,45 +277,45 @@ void TestPjSettingsDialog::okWithAFullDiskKeepsTheDialogOpen() {
 
 void TestPjSettingsDialog::readBackEntryIsAddedAsUserEntry() {
     StartMain(Ini(1));
-    f_Sim->SetStoredComField(1, QStringLiteral("071010505"));
-    f_Form->btnComPort_OpenClick();
-    f_Dialogs->QueueYesNo(true);
-    f_Form->btnRsPortSettings_ReadClick();
-    QCOMPARE(f_Form->cmbPjSettingsList->currentText(),
+    f_App->Sim.SetStoredComField(1, QStringLiteral("071010505"));
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentText(),
              QStringLiteral("<ポート1から読み込んだ設定>"));
 
     OnNextModal([this](QWidget*) {
-        f_Dialog->ApplicationEvents1Idle();
-        QVERIFY(!f_Dialog->cmbPjSettingsList->isEnabled());
-        QVERIFY(!f_Dialog->btnAdd->isEnabled());
-        QVERIFY(!f_Dialog->btnDel->isEnabled());
-        QVERIFY(f_Dialog->edtPjSettingName->isEnabled());
-        QCOMPARE(f_Dialog->btnPjSettingNameEdit->text(), QStringLiteral("確定"));
-        f_Dialog->btnOkClick();  // not named yet
-        f_Dialog->edtPjSettingName->setText(QStringLiteral("from the device"));
-        f_Dialog->btnPjSettingNameEditClick();
-        f_Dialog->btnOkClick();
+        f_App->PjSettings->ApplicationEvents1Idle();
+        QVERIFY(!f_App->PjSettings->cmbPjSettingsList->isEnabled());
+        QVERIFY(!f_App->PjSettings->btnAdd->isEnabled());
+        QVERIFY(!f_App->PjSettings->btnDel->isEnabled());
+        QVERIFY(f_App->PjSettings->edtPjSettingName->isEnabled());
+        QCOMPARE(f_App->PjSettings->btnPjSettingNameEdit->text(), QStringLiteral("確定"));
+        f_App->PjSettings->btnOkClick();  // not named yet
+        f_App->PjSettings->edtPjSettingName->setText(QStringLiteral("from the device"));
+        f_App->PjSettings->btnPjSettingNameEditClick();
+        f_App->PjSettings->btnOkClick();
     });
-    f_Form->btnAddReadSettingsClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Information),
+    f_App->Form->btnAddReadSettingsClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
              (QStringList{"読み込みが完了しました。", "設定名を確定してください。"}));
-    QCOMPARE(f_Form->PjSettingsList().Count(), 3);
-    const TPjSettings* added = f_Form->PjSettingsList().Items(2);
+    QCOMPARE(f_App->Form->PjSettingsList().Count(), 3);
+    const TPjSettings* added = f_App->Form->PjSettingsList().Items(2);
     QCOMPARE(added->PjSettingName(), QStringLiteral("from the device"));
     QCOMPARE(added->PjSettingType(), pjtUser);
     QCOMPARE(added->PjSettingId(), 3);
     QCOMPARE(added->ComPortSettings().Baudrate(), br19200);
     // The read-back entry itself stays in the chooser; the link is open again.
-    QVERIFY(f_Form->PjSettingsList_Read().Items(0)->PjSettingType() == pjtRead);
-    QVERIFY(f_Link->IsPortOpen());
+    QVERIFY(f_App->Form->PjSettingsList_Read().Items(0)->PjSettingType() == pjtRead);
+    QVERIFY(f_App->Link->IsPortOpen());
 }
 
 void TestPjSettingsDialog::editCommandThroughTheDialog() {
     StartMain(Ini(1));
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
-    f_Dialog->cmbPjSettingsList->setCurrentIndex(1);
-    f_Dialog->lvCmdList->selectRow(2);
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
+    f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+    f_App->PjSettings->lvCmdList->selectRow(2);
     OnNextModal([](QWidget* a_Modal) {
         auto* edit = qobject_cast<TFormCmdEdit*>(a_Modal);
         QVERIFY(edit != nullptr);
@@ -357,56 +323,57 @@ void TestPjSettingsDialog::editCommandThroughTheDialog() {
         edit->memoCmdStr_AfterModify->setPlainText("50,57,52,3F,0D");
         edit->btnOkClick();
     });
-    f_Dialog->btnCmdEditClick();
-    QCOMPARE(f_Dialog->lvCmdList->item(2, 1)->text(), QStringLiteral("50,57,52,3F,0D"));
-    QCOMPARE(f_Dialog->Editor().Current()->CmdList().PowerStatusRequest,
+    f_App->PjSettings->btnCmdEditClick();
+    QCOMPARE(f_App->PjSettings->lvCmdList->item(2, 1)->text(), QStringLiteral("50,57,52,3F,0D"));
+    QCOMPARE(f_App->PjSettings->Editor().Current()->CmdList().PowerStatusRequest,
              QStringLiteral("50,57,52,3F,0D"));
-    QCOMPARE(f_Dialog->Editor().Current()->CmdList().PowerOn, QStringLiteral("50,4F,4E,**,**"));
-    f_Dialog->reject();
+    QCOMPARE(f_App->PjSettings->Editor().Current()->CmdList().PowerOn,
+             QStringLiteral("50,4F,4E,**,**"));
+    f_App->PjSettings->reject();
 }
 
 void TestPjSettingsDialog::directTestSendsAndLogs() {
     StartMain(Ini(1));
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
-    f_Dialog->cmbPjSettingsList->setCurrentIndex(1);
-    f_Dialog->lvCmdList->selectRow(0);
-    f_Dialog->ApplicationEvents1Idle();
-    QVERIFY(f_Dialog->btnCmdTest->isEnabled());
-    f_Dialog->btnCmdTestClick();
-    QTRY_COMPARE(f_Sim->ReceivedRaw(), QByteArray("\x50\x4F\x4E\x2A\x2A"));
-    QVERIFY(f_IF_Pj->IsPortOpen());
-    QCOMPARE(f_IF_Pj->ComPort()->BaudRate(), br9600);
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
+    f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+    f_App->PjSettings->lvCmdList->selectRow(0);
+    f_App->PjSettings->ApplicationEvents1Idle();
+    QVERIFY(f_App->PjSettings->btnCmdTest->isEnabled());
+    f_App->PjSettings->btnCmdTestClick();
+    QTRY_COMPARE(f_App->Sim.ReceivedRaw(), QByteArray("\x50\x4F\x4E\x2A\x2A"));
+    QVERIFY(f_App->IF_Pj->IsPortOpen());
+    QCOMPARE(f_App->IF_Pj->ComPort()->BaudRate(), br9600);
     // The projector's answer in two parts: two lines.
-    emit f_Sim->BytesToPc(QByteArray("\x01\x02\x03", 3));
-    QTRY_COMPARE(LogTexts(f_Dialog->memoLog()).size(), 2);
+    emit f_App->Sim.BytesToPc(QByteArray("\x01\x02\x03", 3));
+    QTRY_COMPARE(LogTexts(f_App->PjSettings->memoLog()).size(), 2);
     QTest::qWait(50);
-    emit f_Sim->BytesToPc(QByteArray("\xFE\x0D", 2));
-    QTRY_COMPARE(LogTexts(f_Dialog->memoLog()),
+    emit f_App->Sim.BytesToPc(QByteArray("\xFE\x0D", 2));
+    QTRY_COMPARE(LogTexts(f_App->PjSettings->memoLog()),
                  (QStringList{"送-> 50 4F 4E 2A 2A ", "->受 01 02 03 ", "->受 FE 0D "}));
 
     // The notifications cannot be tested; closing the dialog closes the port.
-    f_Dialog->lvCmdList->selectRow(3);
-    f_Dialog->ApplicationEvents1Idle();
-    QVERIFY(!f_Dialog->btnCmdTest->isEnabled());
-    f_Dialog->reject();
-    QVERIFY(!f_IF_Pj->IsPortOpen());
+    f_App->PjSettings->lvCmdList->selectRow(3);
+    f_App->PjSettings->ApplicationEvents1Idle();
+    QVERIFY(!f_App->PjSettings->btnCmdTest->isEnabled());
+    f_App->PjSettings->reject();
+    QVERIFY(!f_App->IF_Pj->IsPortOpen());
 }
 
 void TestPjSettingsDialog::directTestPortThatWillNotOpen() {
     StartMain(Ini(1));
-    f_Form->cmbComPortList->addItem(f_Dir->filePath("no-such-port"));
-    f_Form->cmbComPortList->setCurrentIndex(1);
-    QVERIFY(f_Dialog->Init_BeforeFormShow(nullptr, 0));
-    f_Dialog->show();
-    f_Dialog->cmbPjSettingsList->setCurrentIndex(1);
-    f_Dialog->lvCmdList->selectRow(0);
-    f_Dialog->btnCmdTestClick();
-    QCOMPARE(f_Dialogs->Texts(TDialogKind::Error),
+    f_App->Form->cmbComPortList->addItem(f_App->Dir.filePath("no-such-port"));
+    f_App->Form->cmbComPortList->setCurrentIndex(1);
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
+    f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+    f_App->PjSettings->lvCmdList->selectRow(0);
+    f_App->PjSettings->btnCmdTestClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
              QStringList{QStringLiteral(
                  "コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。")});
-    QCOMPARE(LogTexts(f_Dialog->memoLog()), QStringList());
-    f_Dialog->reject();
+    QCOMPARE(LogTexts(f_App->PjSettings->memoLog()), QStringList());
+    f_App->PjSettings->reject();
 }
 
 QTEST_MAIN(TestPjSettingsDialog)

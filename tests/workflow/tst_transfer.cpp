@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+#include "SampleSettings.h"
+
 namespace {
 
 // Records what the dialogue shows; "Open" opens the link on the pty.
@@ -69,7 +71,6 @@ class TestTransfer : public QObject {
     void cancelEndsAtOnceWithoutMessage();
 
   private:
-    void StoreOnDevice(int a_Port);
     QStringList Frames() const { return f_Sim->ReceivedFrames(); }
 
     std::unique_ptr<QTemporaryDir> f_Dir;
@@ -119,18 +120,7 @@ void TestTransfer::init() {
     f_Env->SetModel(kModel_KTR_PV71A);
     f_Link->SetEnvSetting(f_Env->Model());
     f_ReadList->Init_ByBlankItem(2);
-    auto setting = std::make_unique<TPjSettings>(QStringLiteral("EPSON 改"), 7, pjtUser);
-    setting->ComPortSettings().SetBaudrate(br9600);
-    setting->ComPortSettings().SetParity(prEven);
-    setting->ComPortSettings().SetFlowControl(fcHardware);
-    setting->CmdSettings().SetCmdResponseCheckInterval(5);
-    setting->CmdSettings().SetCmdReceiveTimeout(12);
-    setting->CmdList().PowerOn = QStringLiteral("50,57,52,20,4F,4E,0D");
-    setting->CmdList().PowerOff = QStringLiteral("50,57,52,20,4F,46,46,0D");
-    setting->CmdList().PowerStatusRequest = QStringLiteral("50,57,52,3F,0D");
-    setting->CmdList().PowerStatusNotify_Standby = QStringLiteral("50,57,52,3D,30,30,**");
-    setting->CmdList().PowerStatusNotify_Running = QString();
-    f_List->Add(std::move(setting));
+    f_List->Add(SampleUserSetting());
     f_RsPorts->Add(std::make_unique<TRsPortSettings>());
     f_RsPorts->Add(std::make_unique<TRsPortSettings>());
 
@@ -163,15 +153,6 @@ void TestTransfer::cleanup() {
     f_Dir.reset();
 }
 
-void TestTransfer::StoreOnDevice(int a_Port) {
-    f_Sim->SetStoredComField(a_Port, QStringLiteral("1210105%1").arg(a_Port, 2, 10, QChar(u'0')));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PON"), QStringLiteral("02A917"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("POF"), QStringLiteral("03A9172F"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PRQ"), QStringLiteral("00"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:0"), QStringLiteral("02****"));
-    f_Sim->SetStoredCmdField(a_Port, QStringLiteral("PNT:1"), QStringLiteral("0130"));
-}
-
 void TestTransfer::readsEachPort_data() {
     QTest::addColumn<int>("port");
     QTest::newRow("RS-232C-1") << 1;
@@ -180,8 +161,8 @@ void TestTransfer::readsEachPort_data() {
 
 void TestTransfer::readsEachPort() {
     QFETCH(int, port);
-    StoreOnDevice(1);
-    StoreOnDevice(2);
+    StoreSampleSetting(*f_Sim, 1);
+    StoreSampleSetting(*f_Sim, 2);
     f_Sim->SetStoredComField(3 - port, QStringLiteral("0500005050"));  // the other port differs
     f_Host->PortIndex = port - 1;
 
@@ -212,7 +193,7 @@ void TestTransfer::readsEachPort() {
 
 void TestTransfer::readFindsNoSetting() {
     // An earlier read-back entry of the port stays as it was.
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
     QTRY_COMPARE(Frames(), ReadFrames(1, true));
     f_Sim->SetStoredComField(1, QStringLiteral("00"));
@@ -261,7 +242,7 @@ void TestTransfer::writeThenReadBack() {
 void TestTransfer::writeWithoutAssignment() {
     // 0, and an id no setting has, both tell the device "no setting".
     for (int id : {0, 9}) {
-        StoreOnDevice(1);
+        StoreSampleSetting(*f_Sim, 1);
         f_Sim->ClearReceived();
         f_Host->Infos.clear();
         f_RsPorts->Items(0)->SetPjSettingId(id);
@@ -291,7 +272,7 @@ void TestTransfer::failingStep() {
     QFETCH(QString, silentOp);
     QFETCH(QString, step);
     QFETCH(int, framesBeforeEnd);
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     f_ReadList->Items(0)->SetPjSettingName(QStringLiteral("earlier"));
     f_RsPorts->Items(0)->SetPjSettingId(7);
     TSimFaults faults;
@@ -368,7 +349,7 @@ void TestTransfer::wrongModeAnswer() {
 }
 
 void TestTransfer::secondStartWhileWaitingDoesNothing() {
-    StoreOnDevice(1);
+    StoreSampleSetting(*f_Sim, 1);
     TSimFaults faults;
     faults.AnswerDelayMSec = 150;
     f_Sim->SetFaults(faults);
