@@ -5,6 +5,7 @@
 #include "MyAppData.h"
 #include "cli_Output.h"
 #include "wf_MainView.h"
+#include "wf_Messages.h"
 #include "wf_NameCheck.h"
 #include "wf_StatusRows.h"
 
@@ -21,13 +22,7 @@
 
 namespace {
 
-// The window's own texts.
-const QString kInitFailed =
-    QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。");
-const QString kSaveFailed =
-    QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。");
-const QString kListFull = QStringLiteral("登録数の上限に達しています。");
-// Outcomes the window has no message for, in the same manner.
+// Outcomes the window has no message for, in the manner of its texts.
 const QString kVerifyFailed = QStringLiteral(
     "書き込みの確認に失敗しました。\r\n読み込んだ設定が書き込んだ設定と異なります。");
 const QString kStatusFailed =
@@ -160,11 +155,11 @@ int TCliSession::Run() {
         DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
                                f_PjSettingsList_Read, f_RsPortSettingsList);
     } catch (const EIniFileError& e) {
-        ShowErrorMessage(kInitFailed);
+        ShowErrorMessage(kMsg_InitFailed);
         CliPrintErr(e.Message());
         return kExit_Refused;
     } catch (const std::exception& e) {
-        ShowErrorMessage(kInitFailed);
+        ShowErrorMessage(kMsg_InitFailed);
         CliPrintErr(QString::fromLocal8Bit(e.what()));
         return kExit_Refused;
     }
@@ -236,7 +231,7 @@ bool TCliSession::CheckRsPort() {
 bool TCliSession::CheckAddName(const TPjSettingsList& a_PjSettingsList) {
     // As "追加..." does: the limit first, then the name.
     if (a_PjSettingsList.Count() >= a_PjSettingsList.MaxCount()) {
-        ShowInformationMessage(kListFull);
+        ShowInformationMessage(kMsg_ListFull);
         return false;
     }
     const QString error = PjSettingNameError(f_Options.AddName, a_PjSettingsList);
@@ -291,7 +286,7 @@ int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {
     try {
         f_PjSettingsList.Load(f_IniFileFullPath);
     } catch (const EIniFileError& e) {
-        ShowErrorMessage(kSaveFailed);
+        ShowErrorMessage(kMsg_SaveFailed);
         CliPrintErr(e.Message());
         return 0;
     }
@@ -307,7 +302,7 @@ int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {
     try {
         f_PjSettingsList.Save(f_IniFileFullPath);
     } catch (const EIniFileError& e) {
-        ShowErrorMessage(kSaveFailed);
+        ShowErrorMessage(kMsg_SaveFailed);
         CliPrintErr(e.Message());
         return 0;
     }
@@ -359,7 +354,7 @@ int TCliSession::DoProcess_Write() {
             f_RsPortSettingsList.Save(f_IniFileFullPath);
         } catch (const EIniFileError& e) {
             assignment->SetPjSettingId(previous);
-            ShowErrorMessage(kSaveFailed);
+            ShowErrorMessage(kMsg_SaveFailed);
             CliPrintErr(e.Message());
             return kExit_Refused;
         }

@@ -4,10 +4,10 @@
 
 #include <QString>
 
-class TIniFileImage;
-
 #include <memory>
 #include <vector>
+
+class TIniFileImage;
 
 // Serial parameters of a projector port, and of the PC's own links.
 // Only 9600, 19200 and 38400 bit/s are accepted; any other rate stores 38400.

@@ -205,25 +205,27 @@ void CheckName(const QString& a_Name, const QString& a_What, const QString& a_Fo
     }
 }
 
-void SyncFile(QFileDevice& a_File) {
+// "設定ファイルを<a_Failure>: path (reason)".
+EIniFileError FileError(const QString& a_Failure, const QString& a_Path,
+                        const QFileDevice& a_File) {
+    return EIniFileError(
+        QStringLiteral("設定ファイルを%1: %2 (%3)").arg(a_Failure, a_Path, a_File.errorString()));
+}
+
+const QString kCannotRead = QStringLiteral("読み込めません");
+const QString kCannotWrite = QStringLiteral("書き込めません");
+const QString kCannotCreate = QStringLiteral("作成できません");
+
+void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path) {
     // Short writes surface in flush() at the latest; a full disk on some file
     // systems only in fsync().
-    bool ok = a_File.flush();
+    bool ok = a_File.write(a_Bytes) == a_Bytes.size() && a_File.flush();
 #ifdef Q_OS_UNIX
     ok = ok && ::fsync(a_File.handle()) == 0;
 #endif
     if (!ok) {
-        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
-                                .arg(a_File.fileName(), a_File.errorString()));
+        throw FileError(kCannotWrite, a_Path, a_File);
     }
-}
-
-void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path) {
-    if (a_File.write(a_Bytes) != a_Bytes.size()) {
-        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
-                                .arg(a_Path, a_File.errorString()));
-    }
-    SyncFile(a_File);
 }
 
 }  // namespace
@@ -244,13 +246,11 @@ TIniFileImage TIniFileImage::FromFile(const QString& a_FileFullPath) {
     }
     QFile file(a_FileFullPath);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        throw EIniFileError(QStringLiteral("設定ファイルを読み込めません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotRead, a_FileFullPath, file);
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw EIniFileError(QStringLiteral("設定ファイルを読み込めません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotRead, a_FileFullPath, file);
     }
     return FromBytes(bytes);
 }
@@ -553,13 +553,11 @@ void TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
     const QByteArray bytes = ToBytes();
     QSaveFile file(a_FileFullPath);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotWrite, a_FileFullPath, file);
     }
     WriteAllChecked(file, bytes, a_FileFullPath);
     if (!file.commit()) {
-        throw EIniFileError(QStringLiteral("設定ファイルを書き込めません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotWrite, a_FileFullPath, file);
     }
     // From now on the image is what the file holds.
     *this = FromBytes(bytes);
@@ -574,8 +572,7 @@ bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!file.open()) {
-        throw EIniFileError(QStringLiteral("設定ファイルを作成できません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotCreate, a_FileFullPath, file);
     }
     WriteAllChecked(file, bytes, a_FileFullPath);
     // The rename never replaces a file that exists: a file that appeared
@@ -584,8 +581,7 @@ bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
         if (QFileInfo::exists(a_FileFullPath)) {
             return false;
         }
-        throw EIniFileError(QStringLiteral("設定ファイルを作成できません: %1 (%2)")
-                                .arg(a_FileFullPath, file.errorString()));
+        throw FileError(kCannotCreate, a_FileFullPath, file);
     }
     file.setAutoRemove(false);
     return true;

@@ -12,6 +12,10 @@ inline const QString kModel_KTR_PV71A = QStringLiteral("KTR-PV71A");
 inline const QString kModel_KTR_PV72B = QStringLiteral("KTR-PV72B");
 inline const QString kModel_KTR_PV72C = QStringLiteral("KTR-PV72C");
 inline const QString kModel_VORX_7QQ = QStringLiteral("VORX-7QQ");
+// KTR-PV72B and KTR-PV72C: one HDMI output and one projector, RS port 1 only.
+inline bool IsOneOutputModel(const QString& a_Model) {
+    return a_Model == kModel_KTR_PV72B || a_Model == kModel_KTR_PV72C;
+}
 
 // Environment settings: the device model, section "System" key "Model".
 class TEnvSettings {

@@ -34,9 +34,6 @@ void TRsPortSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
 }
 
 void TRsPortSettingsList::Save(const QString& a_IniFileFullPath) const {
-    if (Count() < kRsPortCount) {
-        throw std::logic_error("TRsPortSettingsList::Save needs two entries");
-    }
     UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "CL_cls_HardwareStatus.h"
 #include "DialogSeam.h"
+#include "GroupItem.h"
 #include "MyAppData.h"
 #include "dm_IF_ForHardware.h"
 #include "wf_CmdTest.h"
@@ -520,12 +521,7 @@ void TFormCmdTest_ForHardware::Init_StatusRows() {
         const TStatusRowDef& row = StatusRowCatalogue().at(number.toInt());
         QTreeWidgetItem*& group = groups[row.Group];
         if (group == nullptr) {
-            group = new QTreeWidgetItem(lvHardwareStatus, {headers[row.Group]});
-            group->setFlags(Qt::ItemIsEnabled);  // a title, not a row to select
-            QFont bold = group->font(0);
-            bold.setBold(true);
-            group->setFont(0, bold);
-            group->setFirstColumnSpanned(true);
+            group = NewGroupItem(lvHardwareStatus, headers[row.Group]);
         }
         auto* item = new QTreeWidgetItem(group, {row.Caption, QString()});
         // The battery row stays in the list, out of sight unless in debug mode.
@@ -663,9 +659,8 @@ void TFormCmdTest_ForHardware::btnMode_ExecClick() {
 
 void TFormCmdTest_ForHardware::btnPower_ExecClick() {
     std::array<bool, 8> dsw{};
-    for (int n = 1; n <= 8; ++n) {
-        const auto* box = findChild<QCheckBox*>(QStringLiteral("chkDsw_%1").arg(n));
-        dsw[n - 1] = box != nullptr && box->isChecked();
+    for (std::size_t i = 0; i < dsw.size(); ++i) {
+        dsw[i] = chkDsw[i]->isChecked();
     }
     DoProcess_Exec(CmdTestCall_Power(cmbPower_CmdType->currentIndex(), dsw));
 }

@@ -3,6 +3,7 @@
 #include "AppVersion.h"
 #include "ComPort.h"
 #include "DialogSeam.h"
+#include "GroupItem.h"
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "StatusLamp.h"
@@ -11,6 +12,7 @@
 #include "form_CmdTest_ForHardware.h"
 #include "form_PjSettings.h"
 #include "wf_MainView.h"
+#include "wf_Messages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -36,8 +38,6 @@ namespace {
 const QString kCaptionError = QStringLiteral("エラー");
 const QString kCaptionInformation = QStringLiteral("情報");
 const QString kCaptionConfirm = QStringLiteral("確認");
-const QString kInitFailed =
-    QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。");
 const QString kConfirmRead = QStringLiteral("対象機器から設定を読み込みますか？");
 const QString kConfirmWrite = QStringLiteral("対象機器に設定を書き込みますか？");
 const QString kListFull = QStringLiteral(
@@ -46,19 +46,13 @@ const QString kListFull = QStringLiteral(
 
 constexpr int kCtsPollMSec = 200;
 
-QTreeWidgetItem* GroupItem(QTreeWidget* a_View, const QString& a_Group) {
+QTreeWidgetItem* FindOrAddGroup(QTreeWidget* a_View, const QString& a_Group) {
     for (int i = 0; i < a_View->topLevelItemCount(); ++i) {
         if (a_View->topLevelItem(i)->text(0) == a_Group) {
             return a_View->topLevelItem(i);
         }
     }
-    auto* group = new QTreeWidgetItem(a_View, {a_Group});
-    group->setFlags(Qt::ItemIsEnabled);  // a title, not a row to select
-    QFont bold = group->font(0);
-    bold.setBold(true);
-    group->setFont(0, bold);
-    group->setFirstColumnSpanned(true);
-    return group;
+    return NewGroupItem(a_View, a_Group);
 }
 
 }  // namespace
@@ -153,9 +147,8 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     txtEditDisabled->setFont(bold);
     txtEditDisabled->setStyleSheet(QStringLiteral("color: red;"));
     txtEditDisabled->setVisible(false);
-    for (QWidget* w : {static_cast<QWidget*>(cmbRsPortSettings_Port),
-                       static_cast<QWidget*>(btnRsPortSettings_Read),
-                       static_cast<QWidget*>(btnRsPortSettings_Write)}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cmbRsPortSettings_Port, btnRsPortSettings_Read, btnRsPortSettings_Write}) {
         w->setEnabled(false);
     }
     portRow->addWidget(cmbRsPortSettings_Port, 0, 1);
@@ -193,7 +186,7 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     lvPjSettings->setIndentation(12);
     lvPjSettings->setStyleSheet(QStringLiteral("QTreeWidget { color: silver; }"));
     for (const TSettingsViewRow& row : SettingsViewRows()) {
-        new QTreeWidgetItem(GroupItem(lvPjSettings, row.Group), {row.Caption, QString()});
+        new QTreeWidgetItem(FindOrAddGroup(lvPjSettings, row.Group), {row.Caption, QString()});
     }
     lvPjSettings->expandAll();
     grpLayout->addWidget(lvPjSettings, 1);
@@ -242,7 +235,7 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
             DoProcess_ShowRsPortSettings(0);
         }
     } catch (...) {
-        f_Dialogs.ShowError(kInitFailed, kCaptionError);
+        f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
         return false;
     }
     // The enabling rules hold whenever the operator can act: each time the
@@ -561,9 +554,7 @@ void TFormMain::btnPjSettingsList_ItemChangeClick() {
     } catch (const EIniFileError& e) {
         // What the file does not hold is not the assignment.
         assignment->SetPjSettingId(previous);
-        f_Dialogs.ShowError(
-            QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。"),
-            kCaptionError);
+        f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
         DoProcess_WriteDebugMemo(e.Message());
     }
 }
@@ -598,10 +589,18 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
                                              int a_Type_Open_PjSetting_From) {
     if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&
         f_FormPjSettings->exec() == QDialog::Accepted) {
-        f_PjSettingsList.Load(f_IniFileFullPath);
-        if (!f_FormPjSettings->DeletedIdList().isEmpty()) {
-            f_RsPortSettingsList.CorrectPjSettingId(f_FormPjSettings->DeletedIdList(),
-                                                    f_IniFileFullPath);
+        try {
+            f_PjSettingsList.Load(f_IniFileFullPath);
+            if (!f_FormPjSettings->DeletedIdList().isEmpty()) {
+                f_RsPortSettingsList.CorrectPjSettingId(f_FormPjSettings->DeletedIdList(),
+                                                        f_IniFileFullPath);
+            }
+        } catch (const EIniFileError& e) {
+            // The settings are saved; a port of the file may still name a
+            // deleted one, which the next start resets. The view and the
+            // link come back all the same.
+            f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
+            DoProcess_WriteDebugMemo(e.Message());
         }
         DoProcess_RebuildPortSettingsView();
         DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));

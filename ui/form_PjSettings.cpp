@@ -7,6 +7,7 @@
 #include "MyAppData.h"
 #include "dm_IF_Pj.h"
 #include "form_CmdEdit.h"
+#include "wf_Messages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -91,10 +92,13 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     cmbBaudrate = new QComboBox(basic);
     cmbBaudrate->addItems({"9600", "19200", "38400"});
     cmbParity = new QComboBox(basic);
-    cmbParity->addItems(
-        {QStringLiteral("なし"), QStringLiteral("あり（奇数）"), QStringLiteral("あり（偶数）")});
+    // In the order of the file's codes, which the lists' indexes are.
+    cmbParity->addItems({GetParityCaption(GetParity_FromCode(0)),
+                         GetParityCaption(GetParity_FromCode(1)),
+                         GetParityCaption(GetParity_FromCode(2))});
     cmbFlowControl = new QComboBox(basic);
-    cmbFlowControl->addItems({QStringLiteral("なし"), QStringLiteral("あり（RTS/CTS）")});
+    cmbFlowControl->addItems({GetFlowControlCaption(GetFlowControl_FromCode(0)),
+                              GetFlowControlCaption(GetFlowControl_FromCode(1))});
     basicGrid->addWidget(new QLabel(QStringLiteral("ボーレート："), basic), 0, 0);
     basicGrid->addWidget(cmbBaudrate, 0, 1);
     basicGrid->addWidget(new QLabel(QStringLiteral("bps"), basic), 0, 2);
@@ -307,10 +311,9 @@ void TFormPjSettings::ApplicationEvents1Idle() {
     btnPjSettingNameEdit->setEnabled(e.NameEditButton);
     btnPjSettingNameEdit->setText(e.NameEditConfirms ? QStringLiteral("確定")
                                                      : QStringLiteral("設定名編集"));
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmbBaudrate), static_cast<QWidget*>(cmbParity),
-          static_cast<QWidget*>(cmbFlowControl), static_cast<QWidget*>(edtCmdResponseCheckInterval),
-          static_cast<QWidget*>(edtCmdReceieveTimeout), static_cast<QWidget*>(lvCmdList)}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbBaudrate, cmbParity, cmbFlowControl,
+                                                      edtCmdResponseCheckInterval,
+                                                      edtCmdReceieveTimeout, lvCmdList}) {
         w->setEnabled(e.Params);
     }
     btnCmdEdit->setEnabled(e.CmdEdit);
@@ -470,9 +473,7 @@ void TFormPjSettings::btnOkClick() {
         }
     } catch (const EIniFileError&) {
         // Not saved: the dialog stays open and the file as it was.
-        f_Dialogs.ShowError(
-            QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。"),
-            kCaptionError);
+        f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
         return;
     }
     accept();

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool IsOneOutputModel(const QString& a_Model) {
-    return a_Model == kModel_KTR_PV72B || a_Model == kModel_KTR_PV72C;
-}
-
 TCmdTestCall Call(TCmdTestOp a_Op) {
     TCmdTestCall call;
     call.Op = a_Op;
@@ -147,9 +143,7 @@ TCmdTestCall CmdTestCall_Mode(int a_CmdIndex) {
     if (a_CmdIndex != 0) {
         return {};
     }
-    TCmdTestCall call = Call(TCmdTestOp::RequestRunMode);
-    call.WaitAck = false;
-    return call;
+    return Call(TCmdTestOp::RequestRunMode);  // not waited for
 }
 
 TCmdTestCall CmdTestCall_Power(int a_CmdIndex, const std::array<bool, 8>& a_Dsw) {

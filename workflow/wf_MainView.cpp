@@ -8,20 +8,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 bool IsDebugSwitch(const QStringList& a_Arguments) {
-    // Only ASCII letters fold, as the switch is ASCII.
-    for (const QString& argument : a_Arguments) {
-        QString lower = argument;
-        for (QChar& c : lower) {
-            if (c >= u'A' && c <= u'Z') {
-                c = QChar(c.unicode() + (u'a' - u'A'));
-            }
-        }
-        if (lower == QLatin1String("/debug")) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(a_Arguments.cbegin(), a_Arguments.cend(), [](const QString& a_Argument) {
+        return a_Argument.compare(QLatin1String("/debug"), Qt::CaseInsensitive) == 0;
+    });
 }
 
 QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVersion) {

@@ -6,12 +6,12 @@
 // act. The dialog copies this into its controls.
 
 #include "CL_cls_PjSettings.h"
+#include "wf_Messages.h"
 #include "wf_NameCheck.h"
 
 #include <QList>
 #include <QString>
 
-inline const QString kMsg_ListFull = QStringLiteral("登録数の上限に達しています。");
 inline const QString kMsg_ConfirmName = QStringLiteral("設定名を確定してください。");
 
 // What the dialog's controls may do, worked out from the state.

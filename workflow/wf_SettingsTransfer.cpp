@@ -6,6 +6,8 @@
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -81,6 +83,8 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
         return TResult::Busy;
     }
     f_Running = true;
+    // However the dialogue ends, a later one can start.
+    const auto running = qScopeGuard([this] { f_Running = false; });
     f_Cancelled = false;
     f_FailureText.clear();
     const int rsPortNum = f_Host.RsPortIndex() + 1;
@@ -112,11 +116,9 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
             f_FailureText = (a_Kind == TKind::Read ? kReadFailed : kWriteFailed) + kCheckConnection;
         }
         DoProcess_Finish(a_Kind, rsPortNum, startFailed);
-        f_Running = false;
         throw;
     }
     DoProcess_Finish(a_Kind, rsPortNum, startFailed);
-    f_Running = false;
     if (f_Cancelled) {
         return TResult::Cancelled;
     }
@@ -130,19 +132,18 @@ std::function<bool()> TSettingsTransfer::Guarded(std::function<bool()> a_Send) c
 
 QString TSettingsTransfer::DoProcess_ReadSteps(int a_RsPortNum) {
     Tmod_IF_ForHardware& link = *f_Data.Link;
-    auto step = [this](std::function<bool()> a_Send) { return Guarded(std::move(a_Send)); };
     const int n = a_RsPortNum;
     return RunSteps(
-        kReadFailed, step([&] { return link.SendCmd_ForPjConfig_RequestComSettings(n, true); }),
+        kReadFailed, Guarded([&] { return link.SendCmd_ForPjConfig_RequestComSettings(n, true); }),
         [this] { return f_Data.PjSettings_ReadTemp->PjSettings().PjSettingId() != 0; },
         {
-            step([&] { return link.SendCmd_ForPjConfig_RequestPowerOnCmd(n, true); }),
-            step([&] { return link.SendCmd_ForPjConfig_RequestPowerOffCmd(n, true); }),
-            step([&] { return link.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(n, true); }),
-            step([&] {
+            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerOnCmd(n, true); }),
+            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerOffCmd(n, true); }),
+            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(n, true); }),
+            Guarded([&] {
                 return link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsStandby, true);
             }),
-            step([&] {
+            Guarded([&] {
                 return link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsRunning, true);
             }),
         });
@@ -150,7 +151,6 @@ QString TSettingsTransfer::DoProcess_ReadSteps(int a_RsPortNum) {
 
 QString TSettingsTransfer::DoProcess_WriteSteps(int a_RsPortNum) {
     Tmod_IF_ForHardware& link = *f_Data.Link;
-    auto step = [this](std::function<bool()> a_Send) { return Guarded(std::move(a_Send)); };
     const int n = a_RsPortNum;
     // Always the saved assignment of the port, never what a chooser shows.
     const int id = f_Data.RsPortSettingsList->Items(n - 1)->PjSettingId();
@@ -159,20 +159,21 @@ QString TSettingsTransfer::DoProcess_WriteSteps(int a_RsPortNum) {
     const TCmdList& cmds = setting != nullptr ? setting->CmdList() : empty;
     return RunSteps(
         kWriteFailed,
-        step([&] { return link.SendCmd_ForPjConfig_SetComSettings(n, setting, true); }),
+        Guarded([&] { return link.SendCmd_ForPjConfig_SetComSettings(n, setting, true); }),
         [setting] { return setting != nullptr; },
         {
-            step([&] { return link.SendCmd_ForPjConfig_SetPowerOnCmd(n, cmds.PowerOn, true); }),
-            step([&] { return link.SendCmd_ForPjConfig_SetPowerOffCmd(n, cmds.PowerOff, true); }),
-            step([&] {
+            Guarded([&] { return link.SendCmd_ForPjConfig_SetPowerOnCmd(n, cmds.PowerOn, true); }),
+            Guarded(
+                [&] { return link.SendCmd_ForPjConfig_SetPowerOffCmd(n, cmds.PowerOff, true); }),
+            Guarded([&] {
                 return link.SendCmd_ForPjConfig_SetPowerStatRequestCmd(n, cmds.PowerStatusRequest,
                                                                        true);
             }),
-            step([&] {
+            Guarded([&] {
                 return link.SendCmd_ForPjConfig_SetPowerStatNotifyCmd(
                     n, pjpsStandby, cmds.PowerStatusNotify_Standby, true);
             }),
-            step([&] {
+            Guarded([&] {
                 return link.SendCmd_ForPjConfig_SetPowerStatNotifyCmd(
                     n, pjpsRunning, cmds.PowerStatusNotify_Running, true);
             }),

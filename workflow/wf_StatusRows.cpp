@@ -5,10 +5,6 @@
 
 namespace {
 
-bool IsOneOutputModel(const QString& a_Model) {
-    return a_Model == kModel_KTR_PV72B || a_Model == kModel_KTR_PV72C;
-}
-
 QString HdmiOutputText(const THdmiOutputStat& a_Stat) {
     return QString::number(int(a_Stat.HdmiInputSourceNum)) + QStringLiteral("（ブラックアウト＝") +
            (a_Stat.Blackout ? QStringLiteral("ON") : QStringLiteral("OFF")) + QStringLiteral("）");

@@ -56,6 +56,7 @@ class TestPjSettingsDialog : public QObject {
     void addThroughThePromptUntilTheLimit();
     void deleteAddAndOkResetsThePort();
     void cancelChangesNothing();
+    void portCorrectionThatCannotBeSaved();
     void okWithAFullDiskKeepsTheDialogOpen();
     void readBackEntryIsAddedAsUserEntry();
     void editCommandThroughTheDialog();
@@ -241,6 +242,42 @@ void TestPjSettingsDialog::cancelChangesNothing() {
     QCOMPARE(ReadAll(f_App->IniPath()), ini);
     QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
     QCOMPARE(f_App->Form->PjSettingsList().Count(), 3);
+}
+
+void TestPjSettingsDialog::portCorrectionThatCannotBeSaved() {
+#ifdef Q_OS_UNIX
+    // The dialog saves; the unassigning of the deleted id's port afterwards
+    // finds the disk full. It is said, and the window and link come back.
+    StartMain(Ini(2) + "[RsPortSettings]\r\nRsPort_1=2\r\nRsPort_2=0\r\n");
+    f_App->Form->show();
+    f_App->Form->btnComPort_OpenClick();
+    QVERIFY(f_App->Link->IsPortOpen());
+    std::unique_ptr<TFileSizeLimit> limit;
+    OnNextModal([&](QWidget*) {
+        f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);  // U2, id 2
+        f_App->Dialogs.QueueYesNo(true);
+        f_App->PjSettings->btnDelClick();
+        f_App->PjSettings->btnOkClick();
+        // Room for the serial port's lock file, not for the settings file.
+        QVERIFY(ReadAll(f_App->IniPath()).size() > 256);
+        limit = std::make_unique<TFileSizeLimit>(256);
+        QVERIFY(limit->IsActive());
+    });
+    f_App->Form->menuTools_PjSettingsClick();
+    limit.reset();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
+             QStringList{QStringLiteral(
+                 "設定ファイルを保存できませんでした。\r\n権限等を確認してください。")});
+    QCOMPARE(f_App->Form->PjSettingsList().Count(), 2);
+    QCOMPARE(f_App->Form->cmbPjSettingsList->count(), 3);  // "未設定" and the two left
+    QVERIFY(f_App->Link->IsPortOpen());
+    // The file keeps the list the dialog saved.
+    TPjSettingsList saved;
+    saved.Load(f_App->IniPath());
+    QCOMPARE(saved.Count(), 2);
+#else
+    QSKIP("needs a file-size limit");
+#endif
 }
 
 void TestPjSettingsDialog::okWithAFullDiskKeepsTheDialogOpen() {

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "SampleSettings.h"
 
@@ -32,7 +34,14 @@ class TRecordingHost : public TSettingsTransferHost {
     int RsPortIndex() const override { return PortIndex; }
     bool DoProcess_ComPortOpen() override { return OpenAction(); }
     void ShowErrorMessage(const QString& a_Text) override { Errors << a_Text; }
-    void ShowInformationMessage(const QString& a_Text) override { Infos << a_Text; }
+    // Thrown from the next information message, if set.
+    std::function<void()> ThrowOnInfo;
+    void ShowInformationMessage(const QString& a_Text) override {
+        Infos << a_Text;
+        if (ThrowOnInfo) {
+            std::exchange(ThrowOnInfo, nullptr)();
+        }
+    }
     void DoProcess_ShowReadSettings(int a_RsPortNum) override { Shown << a_RsPortNum; }
 };
 
@@ -69,6 +78,7 @@ class TestTransfer : public QObject {
     void wrongModeAnswer();
     void secondStartWhileWaitingDoesNothing();
     void cancelEndsAtOnceWithoutMessage();
+    void hostThatThrowsLeavesNoDialogueRunning();
 
   private:
     QStringList Frames() const { return f_Sim->ReceivedFrames(); }
@@ -362,6 +372,16 @@ void TestTransfer::secondStartWhileWaitingDoesNothing() {
     QCOMPARE(nested, (QList{TSettingsTransfer::TResult::Busy, TSettingsTransfer::TResult::Busy}));
     QTRY_COMPARE(Frames(), ReadFrames(1, true));
     QVERIFY(!f_Transfer->IsRunning());
+}
+
+void TestTransfer::hostThatThrowsLeavesNoDialogueRunning() {
+    // The window's message box failing must not leave every later read and
+    // write refused as "busy".
+    StoreSampleSetting(*f_Sim, 1);
+    f_Host->ThrowOnInfo = [] { throw std::runtime_error("message box failed"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f_Transfer->DoProcess_ReadRsPortSettings());
+    QVERIFY(!f_Transfer->IsRunning());
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
 }
 
 void TestTransfer::cancelEndsAtOnceWithoutMessage() {
