@@ -101,7 +101,12 @@ int TPjSettingsList::GetAvailablePjSettingId() const {
 }
 
 int TPjSettingsList::GetUsedMaxId() const {
-    int maxId = 0;
+    if (f_Items.empty()) {
+        return 0;
+    }
+    // The largest id there is, also when a hand-edited file holds only
+    // negative ones.
+    int maxId = f_Items.front()->PjSettingId();
     for (const auto& item : f_Items) {
         maxId = std::max(maxId, item->PjSettingId());
     }
@@ -219,8 +224,8 @@ void TPjSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
     }
 }
 
-void TPjSettingsList::Save(const QString& a_IniFileFullPath) const {
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+QString TPjSettingsList::Save(const QString& a_IniFileFullPath) const {
+    return UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
 }
 
 void TPjSettingsList::WriteToIni(TIniFileImage& a_Ini) const {

@@ -133,7 +133,7 @@ class TPjSettingsList {
     void Clear();
 
     int GetAvailablePjSettingId() const;  // smallest free id 1..16, 0 when all are taken
-    int GetUsedMaxId() const;
+    int GetUsedMaxId() const;             // the largest id, negative ones included; 0 when empty
     bool IsExists(const QString& a_PjSettingName) const;
     bool IsExists(int a_PjSettingId) const;
     bool IsExists(const TPjSettings* a_PjSetting) const;
@@ -148,8 +148,9 @@ class TPjSettingsList {
     void Load(const QString& a_IniFileFullPath);
     // Writes one "PJ_" section per entry and erases the old ones beyond the
     // list up to the first gap; other sections, and keys the list does not
-    // own, stay. Raises EIniFileError; the list is never changed.
-    void Save(const QString& a_IniFileFullPath) const;
+    // own, stay. Raises EIniFileError; the list is never changed. Returns
+    // a line for the log when the file could not keep its owner.
+    QString Save(const QString& a_IniFileFullPath) const;
     // The same on an image already in memory.
     void ReadFromIni(const TIniFileImage& a_Ini);
     void WriteToIni(TIniFileImage& a_Ini) const;

@@ -2,6 +2,7 @@
 
 #include "StrConv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,7 +13,13 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -142,29 +149,42 @@ bool IsExactIn(const QByteArray& a_Bytes, TIniEncoding a_Encoding) {
     return exact;
 }
 
+EIniFileError NulBytesError() {
+    return EIniFileError(
+        QStringLiteral("設定ファイルがテキストではありません（NUL バイトを含んでいます）"));
+}
+
 // Without a mark: UTF-16 shows itself by the NUL bytes of its ASCII
-// characters (the high byte of "[", "=", digits). Read so, it must be whole
-// characters without control codes; anything else with NUL bytes is no
-// text file we can keep.
+// characters (the high byte of "[", "=", digits, line ends), which make up
+// most of a settings file, all at one parity. A stray NUL in a UTF-8 file
+// is no such pattern. Read so, the file must be whole characters without
+// control codes; anything else with NUL bytes is no text file we can keep.
 TIniEncoding DetectUtf16(const QByteArray& a_Bytes) {
-    qsizetype evenNuls = 0;
-    qsizetype oddNuls = 0;
-    for (qsizetype i = 0; i < a_Bytes.size(); ++i) {
-        if (a_Bytes[i] == '\0') {
-            ++(i % 2 == 0 ? evenNuls : oddNuls);
+    if (a_Bytes.size() % 2 != 0) {
+        throw NulBytesError();
+    }
+    auto isAscii = [](char a_Byte) { return a_Byte > 0 && a_Byte < 0x7F; };
+    qsizetype asciiLe = 0;  // 'x' '\0'
+    qsizetype asciiBe = 0;  // '\0' 'x'
+    for (qsizetype i = 0; i + 1 < a_Bytes.size(); i += 2) {
+        if (a_Bytes[i + 1] == '\0' && isAscii(a_Bytes[i])) {
+            ++asciiLe;
+        } else if (a_Bytes[i] == '\0' && isAscii(a_Bytes[i + 1])) {
+            ++asciiBe;
         }
     }
-    const TIniEncoding encoding =
-        oddNuls > evenNuls ? TIniEncoding::Utf16Le : TIniEncoding::Utf16Be;
+    const qsizetype units = a_Bytes.size() / 2;
+    if (std::max(asciiLe, asciiBe) * 2 <= units) {
+        throw NulBytesError();
+    }
+    const TIniEncoding encoding = asciiLe > asciiBe ? TIniEncoding::Utf16Le : TIniEncoding::Utf16Be;
     QStringDecoder decoder = MakeDecoder(encoding);
     const QString text = decoder.decode(a_Bytes);
     const bool controlChars = std::any_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n';
     });
-    if (a_Bytes.size() % 2 != 0 || decoder.hasError() || !QStringView(text).isValidUtf16() ||
-        controlChars) {
-        throw EIniFileError(
-            QStringLiteral("設定ファイルがテキストではありません（NUL バイトを含んでいます）"));
+    if (decoder.hasError() || !QStringView(text).isValidUtf16() || controlChars) {
+        throw NulBytesError();
     }
     return encoding;
 }
@@ -205,28 +225,265 @@ void CheckName(const QString& a_Name, const QString& a_What, const QString& a_Fo
     }
 }
 
-// "設定ファイルを<a_Failure>: path (reason)".
+// The path as the user can read it: a control character (a line break in a
+// name given on the command line) must not start a line of its own.
+QString DisplayPath(const QString& a_Path) {
+    QString shown;
+    for (QChar c : QDir::toNativeSeparators(a_Path)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// "設定ファイルを<a_Failure>: path (reason)": one line, so that it can
+// stand below a fixed message.
+EIniFileError FileError(const QString& a_Failure, const QString& a_Path, const QString& a_Reason) {
+    return EIniFileError(
+        QStringLiteral("設定ファイルを%1: %2 (%3)").arg(a_Failure, DisplayPath(a_Path), a_Reason));
+}
+
 EIniFileError FileError(const QString& a_Failure, const QString& a_Path,
                         const QFileDevice& a_File) {
-    return EIniFileError(
-        QStringLiteral("設定ファイルを%1: %2 (%3)").arg(a_Failure, a_Path, a_File.errorString()));
+    return FileError(a_Failure, a_Path, a_File.errorString());
 }
 
 const QString kCannotRead = QStringLiteral("読み込めません");
 const QString kCannotWrite = QStringLiteral("書き込めません");
 const QString kCannotCreate = QStringLiteral("作成できません");
 
-void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path) {
+const QString kReasonFolder = QStringLiteral("フォルダーです");
+const QString kReasonDevice = QStringLiteral("デバイスファイルです");
+const QString kReasonFifo = QStringLiteral("名前付きパイプ（FIFO）です");
+const QString kReasonNotRegular = QStringLiteral("通常のファイルではありません");
+const QString kReasonDanglingLink = QStringLiteral("リンク先のないシンボリックリンクです");
+const QString kReasonGone =
+    QStringLiteral("ファイルがありません（読み込んだ後に削除または移動されました）");
+
+QString TooLargeReason() {
+    return QStringLiteral("%1 MiB を超える大きさです")
+        .arg(TIniFileImage::kMaxFileSize / (1024 * 1024));
+}
+
+void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path,
+                     const QString& a_Failure) {
     // Short writes surface in flush() at the latest; a full disk on some file
     // systems only in fsync().
     bool ok = a_File.write(a_Bytes) == a_Bytes.size() && a_File.flush();
+    QString reason = a_File.errorString();
 #ifdef Q_OS_UNIX
-    ok = ok && ::fsync(a_File.handle()) == 0;
+    if (ok && ::fsync(a_File.handle()) != 0) {
+        ok = false;
+        reason = qt_error_string(errno);
+    }
 #endif
     if (!ok) {
-        throw FileError(kCannotWrite, a_Path, a_File);
+        throw FileError(a_Failure, a_Path, reason);
     }
 }
+
+#ifdef Q_OS_UNIX
+
+QByteArray NativePath(const QString& a_Path) {
+    return QFile::encodeName(a_Path);
+}
+
+// Nothing stands at the path (a missing folder on the way included).
+bool IsMissingError(int a_Errno) {
+    return a_Errno == ENOENT || a_Errno == ENOTDIR;
+}
+
+void CheckRegular(const struct stat& a_Stat, const QString& a_Failure, const QString& a_Path) {
+    if (S_ISDIR(a_Stat.st_mode)) {
+        throw FileError(a_Failure, a_Path, kReasonFolder);
+    }
+    if (S_ISCHR(a_Stat.st_mode) || S_ISBLK(a_Stat.st_mode)) {
+        throw FileError(a_Failure, a_Path, kReasonDevice);
+    }
+    if (S_ISFIFO(a_Stat.st_mode)) {
+        throw FileError(a_Failure, a_Path, kReasonFifo);
+    }
+    if (!S_ISREG(a_Stat.st_mode)) {
+        throw FileError(a_Failure, a_Path, kReasonNotRegular);
+    }
+    if (a_Stat.st_size > TIniFileImage::kMaxFileSize) {
+        throw FileError(a_Failure, a_Path, TooLargeReason());
+    }
+}
+
+// Looks at what stands at the path without opening it (opening a FIFO
+// blocks, opening a serial device toggles its lines). False when nothing is
+// there; a regular file, or a link to one, fills a_Stat; anything else
+// raises a_Failure with the reason.
+bool StatSettingsFile(const QString& a_Path, const QString& a_Failure, struct stat& a_Stat) {
+    const QByteArray native = NativePath(a_Path);
+    if (::lstat(native.constData(), &a_Stat) != 0) {
+        const int error = errno;
+        if (IsMissingError(error)) {
+            return false;
+        }
+        throw FileError(a_Failure, a_Path, qt_error_string(error));
+    }
+    if (S_ISLNK(a_Stat.st_mode) && ::stat(native.constData(), &a_Stat) != 0) {
+        const int error = errno;
+        throw FileError(a_Failure, a_Path,
+                        IsMissingError(error) ? kReasonDanglingLink : qt_error_string(error));
+    }
+    CheckRegular(a_Stat, a_Failure, a_Path);
+    return true;
+}
+
+class TFd {
+  public:
+    explicit TFd(int a_Fd) : f_Fd(a_Fd) {}
+    ~TFd() {
+        if (f_Fd >= 0) {
+            ::close(f_Fd);
+        }
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return f_Fd; }
+
+  private:
+    int f_Fd;
+};
+
+// False when nothing is there.
+bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
+    struct stat info {};
+    if (!StatSettingsFile(a_Path, kCannotRead, info)) {
+        return false;
+    }
+    // O_NONBLOCK: should a FIFO take the file's place after the look above,
+    // the open still returns, and the check below refuses it.
+    const TFd fd(
+        ::open(NativePath(a_Path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        const int error = errno;
+        if (IsMissingError(error)) {
+            return false;
+        }
+        throw FileError(kCannotRead, a_Path, qt_error_string(error));
+    }
+    if (::fstat(fd.Get(), &info) != 0) {
+        throw FileError(kCannotRead, a_Path, qt_error_string(errno));
+    }
+    CheckRegular(info, kCannotRead, a_Path);
+    a_Bytes.clear();
+    a_Bytes.reserve(static_cast<qsizetype>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        if (got < 0) {
+            const int error = errno;
+            if (error == EINTR) {
+                continue;
+            }
+            throw FileError(kCannotRead, a_Path, qt_error_string(error));
+        }
+        if (got == 0) {
+            return true;
+        }
+        // A file that grows while it is read is bounded all the same.
+        if (a_Bytes.size() + got > TIniFileImage::kMaxFileSize) {
+            throw FileError(kCannotRead, a_Path, TooLargeReason());
+        }
+        a_Bytes.append(buffer, static_cast<qsizetype>(got));
+    }
+}
+
+QString UserText(uid_t a_Uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(a_Uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(a_Uid);
+    }
+    return QStringLiteral("uid %1").arg(a_Uid);
+}
+
+QString GroupText(gid_t a_Gid) {
+    struct group entry {};
+    struct group* found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(a_Gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return QStringLiteral("%1 (gid %2)").arg(QString::fromLocal8Bit(found->gr_name)).arg(a_Gid);
+    }
+    return QStringLiteral("gid %1").arg(a_Gid);
+}
+
+// Gives the new file (still the temporary) the owner, group and mode of the
+// file it replaces, so that a save by root or by a group member leaves the
+// file its owner's. Where the system does not allow it, the save goes on and
+// the returned line says whose file it now is.
+QString KeepOwnerAndMode(int a_Fd, const struct stat& a_Old, const QString& a_Path) {
+    struct stat now {};
+    if (::fstat(a_Fd, &now) != 0) {
+        throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
+    }
+    QString note;
+    if ((now.st_uid != a_Old.st_uid || now.st_gid != a_Old.st_gid) &&
+        ::fchown(a_Fd, a_Old.st_uid, a_Old.st_gid) != 0) {
+        const int error = errno;
+        // The owner is not ours to give away; the group may still be.
+        if (now.st_gid != a_Old.st_gid) {
+            [[maybe_unused]] const int ignored =
+                ::fchown(a_Fd, static_cast<uid_t>(-1), a_Old.st_gid);
+        }
+        if (::fstat(a_Fd, &now) != 0) {
+            throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
+        }
+        note = QStringLiteral(
+                   "設定ファイルの所有者を元に戻せませんでした: %1 (%2)。所有者は %3、"
+                   "グループは %4 になりました（元は %5、%6）。")
+                   .arg(DisplayPath(a_Path), qt_error_string(error), UserText(now.st_uid),
+                        GroupText(now.st_gid), UserText(a_Old.st_uid), GroupText(a_Old.st_gid));
+    }
+    // After fchown, which clears the set-id bits.
+    if (::fchmod(a_Fd, a_Old.st_mode & 07777) != 0) {
+        throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
+    }
+    return note;
+}
+
+#else
+
+bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
+    const QFileInfo info(a_Path);
+    if (!info.exists() && !info.isSymLink()) {
+        return false;
+    }
+    if (!info.exists()) {
+        throw FileError(kCannotRead, a_Path, kReasonDanglingLink);
+    }
+    if (info.isDir()) {
+        throw FileError(kCannotRead, a_Path, kReasonFolder);
+    }
+    if (!info.isFile()) {
+        throw FileError(kCannotRead, a_Path, kReasonNotRegular);
+    }
+    if (info.size() > TIniFileImage::kMaxFileSize) {
+        throw FileError(kCannotRead, a_Path, TooLargeReason());
+    }
+    QFile file(a_Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(kCannotRead, a_Path, file);
+    }
+    a_Bytes = file.read(TIniFileImage::kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw FileError(kCannotRead, a_Path, file);
+    }
+    if (a_Bytes.size() > TIniFileImage::kMaxFileSize) {
+        throw FileError(kCannotRead, a_Path, TooLargeReason());
+    }
+    return true;
+}
+
+#endif
 
 }  // namespace
 
@@ -240,17 +497,9 @@ TIniFileImage::TIniFileImage()
 }
 
 TIniFileImage TIniFileImage::FromFile(const QString& a_FileFullPath) {
-    QFileInfo info(a_FileFullPath);
-    if (!info.exists()) {
+    QByteArray bytes;
+    if (!ReadSettingsFile(a_FileFullPath, bytes)) {
         return TIniFileImage();
-    }
-    QFile file(a_FileFullPath);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        throw FileError(kCannotRead, a_FileFullPath, file);
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(kCannotRead, a_FileFullPath, file);
     }
     return FromBytes(bytes);
 }
@@ -549,23 +798,47 @@ QByteArray TIniFileImage::ToBytes(TIniEncoding* a_UsedEncoding) const {
     return bytes;
 }
 
-void TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
+QString TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
     const QByteArray bytes = ToBytes();
+#ifdef Q_OS_UNIX
+    struct stat old {};
+    // A file deleted since it was read is not made anew from this image
+    // alone: it would hold only what the caller wrote.
+    if (!StatSettingsFile(a_FileFullPath, kCannotWrite, old)) {
+        throw FileError(kCannotWrite, a_FileFullPath, kReasonGone);
+    }
+#else
+    const QFileInfo info(a_FileFullPath);
+    if (!info.exists()) {
+        throw FileError(kCannotWrite, a_FileFullPath,
+                        info.isSymLink() ? kReasonDanglingLink : kReasonGone);
+    }
+    if (!info.isFile()) {
+        throw FileError(kCannotWrite, a_FileFullPath,
+                        info.isDir() ? kReasonFolder : kReasonNotRegular);
+    }
+#endif
+    // QSaveFile follows a link and replaces its target.
     QSaveFile file(a_FileFullPath);
     if (!file.open(QIODevice::WriteOnly)) {
         throw FileError(kCannotWrite, a_FileFullPath, file);
     }
-    WriteAllChecked(file, bytes, a_FileFullPath);
+    QString note;
+#ifdef Q_OS_UNIX
+    note = KeepOwnerAndMode(file.handle(), old, a_FileFullPath);
+#endif
+    WriteAllChecked(file, bytes, a_FileFullPath, kCannotWrite);
     if (!file.commit()) {
         throw FileError(kCannotWrite, a_FileFullPath, file);
     }
     // From now on the image is what the file holds.
     *this = FromBytes(bytes);
+    return note;
 }
 
 bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     const QByteArray bytes = ToBytes();
-    if (QFileInfo::exists(a_FileFullPath)) {
+    if (!IniFilePathIsFree(a_FileFullPath)) {
         return false;
     }
     const QFileInfo target(a_FileFullPath);
@@ -574,11 +847,11 @@ bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     if (!file.open()) {
         throw FileError(kCannotCreate, a_FileFullPath, file);
     }
-    WriteAllChecked(file, bytes, a_FileFullPath);
-    // The rename never replaces a file that exists: a file that appeared
+    WriteAllChecked(file, bytes, a_FileFullPath, kCannotCreate);
+    // The rename never replaces anything that exists: whatever appeared
     // since the check above wins and is left as it is.
     if (!file.rename(a_FileFullPath)) {
-        if (QFileInfo::exists(a_FileFullPath)) {
+        if (!IniFilePathIsFree(a_FileFullPath)) {
             return false;
         }
         throw FileError(kCannotCreate, a_FileFullPath, file);
@@ -587,12 +860,23 @@ bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     return true;
 }
 
-void UpdateIniFile(const QString& a_FileFullPath,
-                   const std::function<void(TIniFileImage&)>& a_Edit) {
+QString UpdateIniFile(const QString& a_FileFullPath,
+                      const std::function<void(TIniFileImage&)>& a_Edit) {
     TIniFileImage image = TIniFileImage::FromFile(a_FileFullPath);
     const QByteArray before = image.ToBytes();
     a_Edit(image);
     if (image.IsModified() && image.ToBytes() != before) {
-        image.SaveToFile(a_FileFullPath);
+        return image.SaveToFile(a_FileFullPath);
     }
+    return QString();
+}
+
+bool IniFilePathIsFree(const QString& a_FileFullPath) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(NativePath(a_FileFullPath).constData(), &info) != 0 && IsMissingError(errno);
+#else
+    const QFileInfo info(a_FileFullPath);
+    return !info.exists() && !info.isSymLink();
+#endif
 }

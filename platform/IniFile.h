@@ -51,11 +51,18 @@ enum class TIniEncoding {
 // blanks at either end) are refused.
 class TIniFileImage {
   public:
+    // A settings file is a few kilobytes; anything far larger is no settings
+    // file, and reading it whole could exhaust memory.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+
     TIniFileImage();
 
-    // A missing file gives an empty image; a file that exists but cannot be
-    // read, or that holds NUL bytes without being UTF-16, raises
-    // EIniFileError (saving over it would lose its contents).
+    // A missing file gives an empty image. Only a regular file (or a link to
+    // one) of at most kMaxFileSize is read; anything else at the path (a
+    // folder, a device, a FIFO, a link to nothing), a file that cannot be
+    // read, or one that holds NUL bytes without being UTF-16 raises
+    // EIniFileError naming the path and why (saving over it would lose its
+    // contents). Reading never blocks on what stands at the path.
     static TIniFileImage FromFile(const QString& a_FileFullPath);
     static TIniFileImage FromBytes(const QByteArray& a_Bytes);
 
@@ -86,13 +93,18 @@ class TIniFileImage {
     // are not text in the file's encoding, EIniFileError is raised instead.
     QByteArray ToBytes(TIniEncoding* a_UsedEncoding = nullptr) const;
 
-    // Replaces the file atomically; every write is checked. Raises
-    // EIniFileError on failure, leaving the previous file byte for byte.
-    void SaveToFile(const QString& a_FileFullPath);
-    // Creates the file with the image's bytes, all or nothing, only when no
-    // file exists there; returns false, touching nothing, when one does
-    // (also one that appeared a moment ago). Raises EIniFileError on failure,
-    // leaving no file behind.
+    // Replaces the regular file (or a link's target) atomically; every write
+    // is checked, and the new file gets the owner, group and mode of the one
+    // it replaces. It never creates a file: a missing one (deleted since it
+    // was read) or anything but a regular file raises EIniFileError, as does
+    // any failure, leaving the previous file byte for byte. Returns a line
+    // for the log when the owner could not be kept (saying whose file it now
+    // is), else an empty string.
+    QString SaveToFile(const QString& a_FileFullPath);
+    // Creates the file with the image's bytes, all or nothing, only when
+    // nothing at all stands at the path; returns false, touching nothing,
+    // when something does (also a link to nothing, or a file that appeared a
+    // moment ago). Raises EIniFileError on failure, leaving no file behind.
     bool SaveAsNewFile(const QString& a_FileFullPath) const;
 
   private:
@@ -128,6 +140,11 @@ class TIniFileImage {
 };
 
 // Reads the file, lets a_Edit change the image, and writes the file back
-// once, only when its bytes would change. Raises EIniFileError.
-void UpdateIniFile(const QString& a_FileFullPath,
-                   const std::function<void(TIniFileImage&)>& a_Edit);
+// once, only when its bytes would change. Raises EIniFileError; returns
+// SaveToFile's line for the log.
+QString UpdateIniFile(const QString& a_FileFullPath,
+                      const std::function<void(TIniFileImage&)>& a_Edit);
+
+// True when nothing at all stands at the path, not even a link to nothing:
+// only then may a new settings file be made there.
+bool IniFilePathIsFree(const QString& a_FileFullPath);

@@ -20,8 +20,8 @@ void TEnvSettings::ReadFromIni(const TIniFileImage& a_Ini) {
     f_Model = ModelNames().contains(model, Qt::CaseSensitive) ? model : kModel_KTR_PV71A;
 }
 
-void TEnvSettings::Save(const QString& a_IniFileFullPath) const {
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+QString TEnvSettings::Save(const QString& a_IniFileFullPath) const {
+    return UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
 }
 
 void TEnvSettings::WriteToIni(TIniFileImage& a_Ini) const {

@@ -26,7 +26,9 @@ class TEnvSettings {
     // A value that is not exactly one of the model names runs as the default;
     // the file is not touched.
     void Load(const QString& a_IniFileFullPath);
-    void Save(const QString& a_IniFileFullPath) const;  // raises EIniFileError
+    // Raises EIniFileError; returns a line for the log when the file could
+    // not keep its owner.
+    QString Save(const QString& a_IniFileFullPath) const;
     // The same on an image already in memory.
     void ReadFromIni(const TIniFileImage& a_Ini);
     void WriteToIni(TIniFileImage& a_Ini) const;

@@ -33,8 +33,8 @@ void TRsPortSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
     }
 }
 
-void TRsPortSettingsList::Save(const QString& a_IniFileFullPath) const {
-    UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
+QString TRsPortSettingsList::Save(const QString& a_IniFileFullPath) const {
+    return UpdateIniFile(a_IniFileFullPath, [this](TIniFileImage& a_Ini) { WriteToIni(a_Ini); });
 }
 
 void TRsPortSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
@@ -48,7 +48,8 @@ void TRsPortSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
 }
 
 bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
-                                             const QString& a_IniFileFullPath) {
+                                             const QString& a_IniFileFullPath,
+                                             QString* a_SaveNote) {
     bool changed = false;
     for (const auto& item : f_Items) {
         if (!a_PjSettingsList.IsExists(item->PjSettingId())) {
@@ -60,7 +61,10 @@ bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettings
         }
     }
     if (changed) {
-        Save(a_IniFileFullPath);
+        const QString note = Save(a_IniFileFullPath);
+        if (a_SaveNote != nullptr) {
+            *a_SaveNote = note;
+        }
     }
     return changed;
 }

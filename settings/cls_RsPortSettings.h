@@ -31,16 +31,19 @@ class TRsPortSettingsList {
     // Always leaves two entries; a missing or malformed key reads as -1,
     // which no setting has, so the start-up correction turns it into 0.
     void Load(const QString& a_IniFileFullPath);
-    // Needs two entries. Raises EIniFileError.
-    void Save(const QString& a_IniFileFullPath) const;
+    // Needs two entries. Raises EIniFileError; returns a line for the log
+    // when the file could not keep its owner.
+    QString Save(const QString& a_IniFileFullPath) const;
     // The same on an image already in memory.
     void ReadFromIni(const TIniFileImage& a_Ini);
     void WriteToIni(TIniFileImage& a_Ini) const;
 
     // Unassigns every port whose setting is not in a_PjSettingsList; saves to
-    // a_IniFileFullPath only when something changed. True when it did.
+    // a_IniFileFullPath only when something changed. True when it did. A
+    // failed save raises EIniFileError with the correction kept in memory;
+    // a_SaveNote receives the save's line for the log.
     bool CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
-                            const QString& a_IniFileFullPath);
+                            const QString& a_IniFileFullPath, QString* a_SaveNote = nullptr);
     bool CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList);
     // Unassigns every port holding one of the deleted ids; saves only when
     // something changed. True when it did.

@@ -63,3 +63,34 @@ class TFileSizeLimit {
     bool f_Ok = false;
 };
 #endif
+
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+// Makes file access on this thread that of another user: a test running as
+// root then meets permissions, and may no longer give files away, as that
+// user would. Other threads keep their own identity.
+class TFileAccessAs {
+  public:
+    TFileAccessAs(uid_t a_Uid, gid_t a_Gid) {
+        f_OldGid = static_cast<gid_t>(setfsgid(a_Gid));
+        f_OldUid = static_cast<uid_t>(setfsuid(a_Uid));
+        // Asking for an impossible id reports the current one.
+        f_Ok = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == a_Uid &&
+               static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1))) == a_Gid;
+    }
+    ~TFileAccessAs() {
+        setfsuid(f_OldUid);
+        setfsgid(f_OldGid);
+    }
+    TFileAccessAs(const TFileAccessAs&) = delete;
+    TFileAccessAs& operator=(const TFileAccessAs&) = delete;
+    bool IsActive() const { return f_Ok; }
+
+  private:
+    uid_t f_OldUid = 0;
+    gid_t f_OldGid = 0;
+    bool f_Ok = false;
+};
+#endif

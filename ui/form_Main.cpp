@@ -222,8 +222,12 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         f_IniFileFullPath = IniFileFullPath();
         f_DebugMode = IsDebugSwitch(a_Arguments);
         f_ApplicationTitle = QStringLiteral(PJCONFIG_PRODUCT_NAME);
-        DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                               f_PjSettingsList_Read, f_RsPortSettingsList);
+        const QStringList notes =
+            DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                                   f_PjSettingsList_Read, f_RsPortSettingsList);
+        for (const QString& note : notes) {
+            DoProcess_WriteDebugMemo(note);
+        }
         f_IsComPortOpenBtnOn = false;
         setWindowTitle(
             MainWindowCaption(f_ApplicationTitle, QStringLiteral(PJCONFIG_FILE_VERSION)));
@@ -234,6 +238,9 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         if (f_RsPortSettingsList.Items(0)->PjSettingId() != 0) {
             DoProcess_ShowRsPortSettings(0);
         }
+    } catch (const EIniFileError& e) {
+        f_Dialogs.ShowError(WithFileReason(kMsg_InitFailed, e.Message()), kCaptionError);
+        return false;
     } catch (...) {
         f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
         return false;

@@ -3,10 +3,10 @@
 #include "CL_Funcs.h"
 #include "CL_cls_PjSettings.h"
 #include "DefaultSettingsFile.h"
+#include "IniFile.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
-
-#include <QFileInfo>
+#include "wf_Messages.h"
 
 #include <algorithm>
 
@@ -20,11 +20,11 @@ QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVer
     return a_ProductName + QStringLiteral("（Ver.") + a_FileVersion + QStringLiteral("）");
 }
 
-void DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
-                            TPjSettingsList& a_PjSettingsList,
-                            TPjSettingsList& a_PjSettingsList_Read,
-                            TRsPortSettingsList& a_RsPortSettingsList) {
-    if (!QFileInfo::exists(a_IniFileFullPath)) {
+QStringList DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
+                                   TPjSettingsList& a_PjSettingsList,
+                                   TPjSettingsList& a_PjSettingsList_Read,
+                                   TRsPortSettingsList& a_RsPortSettingsList) {
+    if (IniFilePathIsFree(a_IniFileFullPath)) {
         // A file that appears meanwhile is left alone and simply loaded.
         DoProcess_CreateDefaultSettingsFile(a_IniFileFullPath);
     }
@@ -33,7 +33,19 @@ void DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_En
     a_PjSettingsList_Read.Clear();
     a_PjSettingsList_Read.Init_ByBlankItem(2);
     a_RsPortSettingsList.Load(a_IniFileFullPath);
-    a_RsPortSettingsList.CorrectPjSettingId(a_PjSettingsList, a_IniFileFullPath);
+    QStringList log;
+    try {
+        QString note;
+        a_RsPortSettingsList.CorrectPjSettingId(a_PjSettingsList, a_IniFileFullPath, &note);
+        if (!note.isEmpty()) {
+            log << note;
+        }
+    } catch (const EIniFileError& e) {
+        // The file could be read, so the program can work; the next start
+        // makes the same correction again.
+        log << kMsg_CorrectionNotSaved << e.Message();
+    }
+    return log;
 }
 
 TModelPresentation ModelPresentation(const QString& a_Model) {

@@ -22,15 +22,17 @@ bool IsDebugSwitch(const QStringList& a_Arguments);
 // "<product>（Ver.a.b.c.d）".
 QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVersion);
 
-// Creates the settings file with the defaults when it is missing, then loads
-// the model, the settings list and the port assignments, makes the two
-// blank read-back entries and resets assignments that name no setting
-// (saving the file when that changed something). Raises on any failure; the
-// caller ends the program with one message.
-void DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
-                            TPjSettingsList& a_PjSettingsList,
-                            TPjSettingsList& a_PjSettingsList_Read,
-                            TRsPortSettingsList& a_RsPortSettingsList);
+// Creates the settings file with the defaults when nothing stands at its
+// path, then loads the model, the settings list and the port assignments,
+// makes the two blank read-back entries and resets assignments that name no
+// setting (saving the file when that changed something). Raises on any
+// failure to create or read the file; the caller ends the program with one
+// message. A reset that cannot be saved is kept in memory only: the returned
+// lines for the log say so (and say whose file a save left it).
+QStringList DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
+                                   TPjSettingsList& a_PjSettingsList,
+                                   TPjSettingsList& a_PjSettingsList_Read,
+                                   TRsPortSettingsList& a_RsPortSettingsList);
 
 // ---- model-dependent presentation -----------------------------------------
 

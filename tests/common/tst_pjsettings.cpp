@@ -184,11 +184,12 @@ void TestPjSettings::lookups() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.Delete(-1));
     QCOMPARE(list.Count(), 5);
 
-    // Hand-edited negative ids are no "used" ids.
+    // Hand-edited negative ids: the largest of them, not 0.
     TPjSettingsList negative;
-    negative.Add(MakeSetting("a", -3));
-    negative.Add(MakeSetting("b", -5));
-    QCOMPARE(negative.GetUsedMaxId(), 0);
+    negative.Add(MakeSetting("a", -5));
+    negative.Add(MakeSetting("b", -3));
+    negative.Add(MakeSetting("c", -7));
+    QCOMPARE(negative.GetUsedMaxId(), -3);
 }
 
 void TestPjSettings::availableId() {
@@ -208,6 +209,7 @@ void TestPjSettings::availableId() {
 void TestPjSettings::roundTripAllKeys() {
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, {});  // saves go into an existing file
 
     TPjSettingsList list;
     TPjSettings* a = list.Add(std::make_unique<TPjSettings>("プロジェクターＡ", 12, pjtPreset));
@@ -249,6 +251,7 @@ void TestPjSettings::roundTripAllKeys() {
 void TestPjSettings::writesKeysInOrder() {
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, {});  // saves go into an existing file
     TPjSettingsList list;
     TPjSettings* item = list.Add(std::make_unique<TPjSettings>("Sony", 1, pjtPreset));
     item->ComPortSettings().SetParity(prEven);
@@ -333,6 +336,7 @@ void TestPjSettings::gapInNumbering() {
 void TestPjSettings::deletionRenumbers() {
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, {});  // saves go into an existing file
     TPjSettingsList list;
     list.Add(MakeSetting("first", 1));
     list.Add(MakeSetting("second", 2));
@@ -387,6 +391,7 @@ void TestPjSettings::missingFileLoadsEmpty() {
 void TestPjSettings::forgedNameIsRefused() {
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, {});  // saves go into an existing file
     TPjSettingsList list;
     list.Add(MakeSetting("first", 1));
     list.Save(path);
@@ -403,6 +408,7 @@ void TestPjSettings::fullDiskKeepsTheFile() {
 #ifdef Q_OS_UNIX
     QTemporaryDir dir;
     const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, {});  // saves go into an existing file
     TPjSettingsList list;
     list.Add(MakeSetting("first", 1));
     list.Save(path);

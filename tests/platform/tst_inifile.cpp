@@ -8,6 +8,14 @@
 
 #include "TestFiles.h"
 
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QByteArray Encode(const char* a_Codec, const QString& a_Text) {
@@ -22,6 +30,39 @@ QByteArray ToSjis(const QString& a_Text) {
 QStringList FilesIn(const QTemporaryDir& a_Dir) {
     return QDir(a_Dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+#ifdef Q_OS_UNIX
+// Everything lstat tells about a path, and a link's target: equal before
+// and after means the thing at the path was left as it was.
+QString PathState(const QString& a_Path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(a_Path).constData(), &info) != 0) {
+        return QStringLiteral("nothing");
+    }
+    return QStringLiteral("mode %1 inode %2 device %3 size %4 mtime %5.%6 link %7")
+        .arg(info.st_mode, 0, 8)
+        .arg(info.st_ino)
+        .arg(info.st_rdev)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(QFile::symLinkTarget(a_Path));
+}
+
+QStringList EntriesIn(const QTemporaryDir& a_Dir) {
+    return QDir(a_Dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString MessageOf(const std::function<void()>& a_Call) {
+    try {
+        a_Call();
+    } catch (const EIniFileError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no error)");
+}
+#endif
 
 }  // namespace
 
@@ -44,6 +85,14 @@ class TestIniFile : public QObject {
     void newFileIsAllOrNothing();
     void unreadableFileRaises();
     void updateWritesOnlyOnChange();
+    void markLessUtf16Detection_data();
+    void markLessUtf16Detection();
+    void refusesWhatIsNoSettingsFile_data();
+    void refusesWhatIsNoSettingsFile();
+    void unreadableFileSaysWhy();
+    void saveNeverCreatesTheFile();
+    void saveKeepsOwnerAndMode();
+    void saveNotAllowedToKeepTheOwnerSaysWhose();
 };
 
 void TestIniFile::readsAndEditsInPlace() {
@@ -353,6 +402,236 @@ void TestIniFile::updateWritesOnlyOnChange() {
 
     UpdateIniFile(path, [](TIniFileImage& ini) { ini.WriteString("A", "k", "2"); });
     QCOMPARE(ReadAll(path), QByteArray("[A]\r\nk=2\r\n"));
+}
+
+void TestIniFile::markLessUtf16Detection_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");  // -1: refused as a file with NUL bytes
+    const QString text = QStringLiteral("[PJ_01]\r\nName=日本語の名前\r\nID=1\r\n");
+    QTest::newRow("UTF-16 LE") << Encode("UTF-16LE", text) << int(TIniEncoding::Utf16Le);
+    QTest::newRow("UTF-16 BE") << Encode("UTF-16BE", text) << int(TIniEncoding::Utf16Be);
+    // Even length, one NUL: it used to read as UTF-16 BE, and an edit
+    // appended UTF-16 lines to the UTF-8 text.
+    QByteArray utf8 = QStringLiteral("[System]\r\nModel=KTR-PV71A\r\nName=名前\r\n").toUtf8();
+    utf8.insert(10, '\0');
+    if (utf8.size() % 2 != 0) {
+        utf8.append(' ');
+    }
+    QTest::newRow("UTF-8 with one NUL") << utf8 << -1;
+    QTest::newRow("NULs at both parities") << QByteArray("\0A\0BC\0D\0", 8) << -1;
+    QTest::newRow("mostly units without NULs")
+        << QByteArray("\x30\x42\x30\x44\x30\x46[\0", 8) << -1;
+}
+
+void TestIniFile::markLessUtf16Detection() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    if (encoding < 0) {
+        QVERIFY_THROWS_EXCEPTION(EIniFileError, TIniFileImage::FromBytes(bytes));
+        return;
+    }
+    TIniFileImage ini = TIniFileImage::FromBytes(bytes);
+    QCOMPARE(int(ini.Encoding()), encoding);
+    QCOMPARE(ini.ReadString("PJ_01", "Name", ""), QStringLiteral("日本語の名前"));
+    ini.WriteString("PJ_01", "ID", "2");
+    QCOMPARE(int(TIniFileImage::FromBytes(ini.ToBytes()).Encoding()), encoding);
+}
+
+// Only a regular file, or a link to one, is a settings file. Anything else
+// is refused before it is opened (a FIFO would block the open, a device
+// read without end, a save replace the device) and left as it was.
+void TestIniFile::refusesWhatIsNoSettingsFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("character device") << "device" << QStringLiteral("デバイスファイルです");
+    QTest::newRow("link to /dev/zero") << "zero" << QStringLiteral("デバイスファイルです");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to a FIFO") << "fifo link" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to nothing")
+        << "dangling" << QStringLiteral("リンク先のないシンボリックリンクです");
+    QTest::newRow("over 16 MiB") << "large" << QStringLiteral("16 MiB を超える大きさです");
+}
+
+void TestIniFile::refusesWhatIsNoSettingsFile() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    const QByteArray native = QFile::encodeName(path);
+    // Whether the test made the thing itself: only then may a faulty save
+    // be tried on it; the machine's own devices are never put at risk.
+    bool ours = true;
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"device") {
+        // The numbers of the null device: it reads as an empty file.
+        if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+            ours = false;
+        }
+    } else if (kind == u"zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        ours = false;
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == u"fifo link") {
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+        QVERIFY(QFile::link(dir.filePath("fifo"), path));
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(dir.filePath("gone.ini"), path));
+    } else {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(TIniFileImage::kMaxFileSize + 1));  // sparse: no disk used
+    }
+    const QString state = PathState(path);
+    const QStringList entries = EntriesIn(dir);
+    auto expected = [&](const QString& a_Failure) {
+        return QStringLiteral("設定ファイルを%1: %2 (%3)").arg(a_Failure, path, reason);
+    };
+
+    QCOMPARE(MessageOf([&] { TIniFileImage::FromFile(path); }), expected("読み込めません"));
+    QCOMPARE(MessageOf([&] {
+                 UpdateIniFile(path, [](TIniFileImage& a_Ini) {
+                     a_Ini.WriteString("System", "Model", "KTR-PV72B");
+                 });
+             }),
+             expected("読み込めません"));
+    TIniFileImage image;
+    image.WriteString("System", "Model", "KTR-PV72B");
+    QVERIFY(!image.SaveAsNewFile(path));
+    if (ours) {
+        QCOMPARE(MessageOf([&] { image.SaveToFile(path); }), expected("書き込めません"));
+    }
+    QCOMPARE(PathState(path), state);
+    QCOMPARE(EntriesIn(dir), entries);
+#else
+    QSKIP("needs device nodes and FIFOs");
+#endif
+}
+
+void TestIniFile::unreadableFileSaysWhy() {
+#ifdef Q_OS_LINUX
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, "[System]\r\nModel=KTR-PV72C\r\n");
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(path, {}));
+    // Root reads any file: read as an ordinary user instead.
+    std::optional<TFileAccessAs> user;
+    if (::geteuid() == 0) {
+        user.emplace(65534, 65534);
+        QVERIFY(user->IsActive());
+    }
+    QCOMPARE(
+        MessageOf([&] { TIniFileImage::FromFile(path); }),
+        QStringLiteral("設定ファイルを読み込めません: %1 (%2)").arg(path, qt_error_string(EACCES)));
+#else
+    QSKIP("needs per-thread file access identities");
+#endif
+}
+
+// A file deleted (or moved away) since it was read is not made anew with
+// only what the image holds; the caller gets a message naming the file.
+void TestIniFile::saveNeverCreatesTheFile() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, "[System]\r\nModel=KTR-PV72C\r\n[PJ_01]\r\nID=1\r\n");
+    TIniFileImage ini = TIniFileImage::FromFile(path);
+    QVERIFY(QFile::remove(path));
+    ini.WriteString("PJ_02", "ID", "2");
+    QCOMPARE(MessageOf([&] { ini.SaveToFile(path); }),
+             QStringLiteral("設定ファイルを書き込めません: %1 "
+                            "(ファイルがありません（読み込んだ後に削除または移動されました）)")
+                 .arg(path));
+    QCOMPARE(EntriesIn(dir), QStringList());
+    // An update reads the file when it saves; with nothing there, nothing
+    // is written either.
+    QVERIFY_THROWS_EXCEPTION(EIniFileError, UpdateIniFile(path, [](TIniFileImage& a_Ini) {
+                                 a_Ini.WriteString("RsPortSettings", "RsPort_1", "0");
+                             }));
+    QCOMPARE(EntriesIn(dir), QStringList());
+#else
+    QSKIP("checks the path with lstat");
+#endif
+}
+
+// A save by root (or by a member of the file's group) leaves the file its
+// owner's: same owner, group and mode, also through a link.
+void TestIniFile::saveKeepsOwnerAndMode() {
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0) {
+        QSKIP("only root can give a file to another user");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    const QString link = dir.filePath("link.ini");
+    WriteAll(path, "[System]\r\nModel=KTR-PV71A\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+    QVERIFY(QFile::link(path, link));
+
+    for (const auto& [target, model] :
+         {std::pair{path, "KTR-PV72B"}, std::pair{link, "VORX-7QQ"}}) {
+        const QString note = UpdateIniFile(target, [model = model](TIniFileImage& a_Ini) {
+            a_Ini.WriteString("System", "Model", model);
+        });
+        QCOMPARE(note, QString());
+        struct stat info {};
+        QCOMPARE(::stat(native.constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(4321));
+        QCOMPARE(info.st_gid, gid_t(4322));
+        QCOMPARE(info.st_mode & 07777, mode_t(0640));
+        QCOMPARE(ReadAll(path), "[System]\r\nModel=" + QByteArray(model) + "\r\n");
+    }
+    QCOMPARE(QFile::symLinkTarget(link), path);  // the link stays a link
+    QCOMPARE(EntriesIn(dir), (QStringList{"link.ini", "pjconfig.ini"}));
+#else
+    QSKIP("owners and modes are POSIX");
+#endif
+}
+
+// Without the right to give the file away the save still happens, and the
+// line for the log says whose file it now is.
+void TestIniFile::saveNotAllowedToKeepTheOwnerSaysWhose() {
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0) {
+        QSKIP("only root can make a file of another user to save over");
+    }
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath("pjconfig.ini");
+    WriteAll(path, "[System]\r\nModel=KTR-PV71A\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(native.constData(), 0666), 0);
+
+    QString note;
+    {
+        TFileAccessAs user(5555, 5556);
+        QVERIFY(user.IsActive());
+        note = UpdateIniFile(
+            path, [](TIniFileImage& a_Ini) { a_Ini.WriteString("System", "Model", "KTR-PV72C"); });
+    }
+    QCOMPARE(ReadAll(path), QByteArray("[System]\r\nModel=KTR-PV72C\r\n"));
+    struct stat info {};
+    QCOMPARE(::stat(native.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(5555));
+    QCOMPARE(info.st_mode & 07777, mode_t(0666));
+    QVERIFY2(note.startsWith(QStringLiteral("設定ファイルの所有者を元に戻せませんでした: ") + path),
+             qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("所有者は uid 5555、グループは gid 5556 になりました")),
+             qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("元は uid 4321、gid 4322")), qPrintable(note));
+#else
+    QSKIP("needs per-thread file access identities");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

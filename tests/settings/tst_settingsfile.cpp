@@ -25,6 +25,9 @@ class TestSettingsFile : public QObject {
     void defaultFileFailureLeavesNothing();
     void defaultFileNeverTouchesAnExistingFile();
     void blanksAroundEqualSign();
+    void saveRefusesAFileDeletedSinceLoading_data();
+    void saveRefusesAFileDeletedSinceLoading();
+    void saveGoesIntoAReplacedFile();
 };
 
 void TestSettingsFile::iniPathFromExe_data() {
@@ -248,6 +251,13 @@ void TestSettingsFile::defaultFileNeverTouchesAnExistingFile() {
         QVERIFY(!WasWritten(path));
         QCOMPARE(ReadAll(path), existing);
     }
+    // A link to nothing is something: no file is made in its place, nor
+    // where it points.
+    const QString link = dir.filePath("link.ini");
+    QVERIFY(QFile::link(dir.filePath("elsewhere.ini"), link));
+    QVERIFY(!DoProcess_CreateDefaultSettingsFile(link));
+    QCOMPARE(QFile::symLinkTarget(link), dir.filePath("elsewhere.ini"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("elsewhere.ini")));
 }
 
 // Hand-edited files: blanks around "=" and after a value are not part of the
@@ -288,6 +298,72 @@ void TestSettingsFile::blanksAroundEqualSign() {
     QVERIFY(ReadAll(path).contains(
         "[PJ_01]\r\n ID = 4\r\nName = Sony 2 \r\nBaudrate = 9600\t\r\nParity = 1 \r\n"
         "FlowControl =1\r\nCmd_PowerOn= 50,4F \r\nType=1\r\n"));
+}
+
+// A settings file deleted between loading and saving is not made anew with
+// only what one of its parts holds (the presets and the model would be
+// gone): the save refuses with a message naming the file.
+void TestSettingsFile::saveRefusesAFileDeletedSinceLoading_data() {
+    QTest::addColumn<QString>("part");
+    QTest::newRow("settings list") << "list";
+    QTest::newRow("port assignments") << "ports";
+    QTest::newRow("model") << "model";
+}
+
+void TestSettingsFile::saveRefusesAFileDeletedSinceLoading() {
+    QFETCH(QString, part);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    QVERIFY(DoProcess_CreateDefaultSettingsFile(path));
+    TPjSettingsList list;
+    list.Load(path);
+    TRsPortSettingsList ports;
+    ports.Load(path);
+    TEnvSettings env;
+    env.Load(path);
+    QVERIFY(QFile::remove(path));
+
+    QString message;
+    try {
+        if (part == u"list") {
+            list.Add(std::make_unique<TPjSettings>(QStringLiteral("新規"), 6, pjtUser));
+            list.Save(path);
+        } else if (part == u"ports") {
+            ports.Items(0)->SetPjSettingId(2);
+            ports.Save(path);
+        } else {
+            env.SetModel(kModel_KTR_PV72C);
+            env.Save(path);
+        }
+    } catch (const EIniFileError& e) {
+        message = e.Message();
+    }
+    QVERIFY2(message.startsWith(QStringLiteral("設定ファイルを書き込めません: ") + path + " ("),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("削除または移動")), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// A file replaced since loading (restored from a backup, saved by another
+// copy) is read again when saving: only what the caller owns changes, the
+// rest of the file that is there now stays.
+void TestSettingsFile::saveGoesIntoAReplacedFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    QVERIFY(DoProcess_CreateDefaultSettingsFile(path));
+    TRsPortSettingsList ports;
+    ports.Load(path);
+    const QByteArray replacement =
+        "[System]\r\nModel=VORX-7QQ\r\n[PJ_01]\r\nID=9\r\nName=Backup\r\n"
+        "[RsPortSettings]\r\nRsPort_1=0\r\nRsPort_2=0\r\n";
+    const QString other = dir.filePath("backup.ini");
+    WriteAll(other, replacement);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(other, path));
+
+    ports.Items(0)->SetPjSettingId(9);
+    ports.Save(path);
+    QCOMPARE(ReadAll(path), QByteArray(replacement).replace("RsPort_1=0", "RsPort_1=9"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

@@ -4,11 +4,16 @@
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "wf_MainView.h"
+#include "wf_Messages.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestFiles.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using TWarning = TMainEnabling::TWarning;
 
@@ -21,6 +26,9 @@ class TestMainView : public QObject {
     void firstStartCreatesTheDefaults();
     void startCorrectsAssignmentsAndKeepsTheModelText();
     void startFailsOnAnUncreatableFile();
+    void startKeepsAnUnsavedCorrection();
+    void startRefusesWhatIsNoSettingsFile_data();
+    void startRefusesWhatIsNoSettingsFile();
     void modelPresentation();
     void chooserAndView();
     void enabling_data();
@@ -114,6 +122,92 @@ void TestMainView::startFailsOnAnUncreatableFile() {
     TRsPortSettingsList ports;
     QVERIFY_THROWS_EXCEPTION(
         EIniFileError, DoProcess_LoadSettings(blocker + "/pjconfig.ini", env, list, read, ports));
+}
+
+// The file can be read but not written (here: the disk is full): the
+// program starts with the ports corrected in memory, and the log says that
+// the file still holds the old assignment.
+void TestMainView::startKeepsAnUnsavedCorrection() {
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    const QByteArray content =
+        "[System]\r\nModel=KTR-PV72C\r\n[PJ_01]\r\nID=3\r\nName=A\r\n"
+        "[RsPortSettings]\r\nRsPort_1=7\r\nRsPort_2=3\r\n";
+    WriteAll(path, content);
+    TEnvSettings env;
+    TPjSettingsList list;
+    TPjSettingsList read;
+    TRsPortSettingsList ports;
+    QStringList log;
+    {
+        TFileSizeLimit limit(16);
+        QVERIFY(limit.IsActive());
+        log = DoProcess_LoadSettings(path, env, list, read, ports);
+    }
+    QCOMPARE(env.Model(), kModel_KTR_PV72C);
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(read.Count(), 2);
+    QCOMPARE(ports.Items(0)->PjSettingId(), 0);
+    QCOMPARE(ports.Items(1)->PjSettingId(), 3);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], kMsg_CorrectionNotSaved);
+    QVERIFY2(log[1].startsWith(QStringLiteral("設定ファイルを書き込めません: ") + path + " ("),
+             qPrintable(log[1]));
+    QCOMPARE(ReadAll(path), content);
+
+    // With room the same start saves the correction and logs nothing.
+    QCOMPARE(DoProcess_LoadSettings(path, env, list, read, ports), QStringList());
+    QCOMPARE(TIniFileImage::FromFile(path).ReadInteger("RsPortSettings", "RsPort_1", -1), 0);
+#else
+    QSKIP("needs a file-size limit");
+#endif
+}
+
+void TestMainView::startRefusesWhatIsNoSettingsFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to nothing")
+        << "dangling" << QStringLiteral("リンク先のないシンボリックリンクです");
+}
+
+// Nothing is created over what stands at the path, nothing blocks, and the
+// message says which file and why.
+void TestMainView::startRefusesWhatIsNoSettingsFile() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(dir.filePath("gone.ini"), path));
+    }
+    TEnvSettings env;
+    TPjSettingsList list;
+    TPjSettingsList read;
+    TRsPortSettingsList ports;
+    QString message;
+    try {
+        DoProcess_LoadSettings(path, env, list, read, ports);
+    } catch (const EIniFileError& e) {
+        message = e.Message();
+    }
+    QCOMPARE(message, QStringLiteral("設定ファイルを読み込めません: %1 (%2)").arg(path, reason));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"pjconfig.ini"});
+    QFileInfo info(path);
+    QCOMPARE(info.isDir(), kind == u"folder");
+    QCOMPARE(info.isSymLink(), kind == u"dangling");
+#else
+    QSKIP("needs FIFOs");
+#endif
 }
 
 void TestMainView::modelPresentation() {
