@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -19,7 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #endif
 
 namespace {
@@ -272,8 +272,11 @@ void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QStri
                      const QString& a_Failure) {
     // Short writes surface in flush() at the latest; a full disk on some file
     // systems only in fsync().
+    errno = 0;
     bool ok = a_File.write(a_Bytes) == a_Bytes.size() && a_File.flush();
-    QString reason = a_File.errorString();
+    // QSaveFile reports a failed write as "Unknown error"; the system's own
+    // reason (a full disk, a file too large) is what the user needs.
+    QString reason = errno != 0 ? qt_error_string(errno) : a_File.errorString();
 #ifdef Q_OS_UNIX
     if (ok && ::fsync(a_File.handle()) != 0) {
         ok = false;

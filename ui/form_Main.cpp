@@ -561,7 +561,7 @@ void TFormMain::btnPjSettingsList_ItemChangeClick() {
     } catch (const EIniFileError& e) {
         // What the file does not hold is not the assignment.
         assignment->SetPjSettingId(previous);
-        f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
+        f_Dialogs.ShowError(WithFileReason(kMsg_SaveFailed, e.Message()), kCaptionError);
         DoProcess_WriteDebugMemo(e.Message());
     }
 }
@@ -606,7 +606,7 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
             // The settings are saved; a port of the file may still name a
             // deleted one, which the next start resets. The view and the
             // link come back all the same.
-            f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
+            f_Dialogs.ShowError(WithFileReason(kMsg_SaveFailed, e.Message()), kCaptionError);
             DoProcess_WriteDebugMemo(e.Message());
         }
         DoProcess_RebuildPortSettingsView();

@@ -471,9 +471,9 @@ void TFormPjSettings::btnOkClick() {
             f_Dialogs.ShowInformation(message, kCaptionInformation);
             return;
         }
-    } catch (const EIniFileError&) {
+    } catch (const EIniFileError& e) {
         // Not saved: the dialog stays open and the file as it was.
-        f_Dialogs.ShowError(kMsg_SaveFailed, kCaptionError);
+        f_Dialogs.ShowError(WithFileReason(kMsg_SaveFailed, e.Message()), kCaptionError);
         return;
     }
     accept();

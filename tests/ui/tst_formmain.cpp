@@ -2,6 +2,7 @@
 // pseudo-terminal, with the dialog seam answering the message boxes.
 #include "IniFile.h"
 #include "StatusLamp.h"
+#include "wf_Messages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 #include "ProgramUnderTest.h"
@@ -56,6 +58,7 @@ class TestFormMain : public QObject {
     void startWithoutSettingsFile();
     void startFailsWithOneMessage();
     void startShowsTheAssignmentOfPort1();
+    void startWithAnUnsavableCorrection();
     void readEachPort_data();
     void readEachPort();
     void assignAndWrite();
@@ -145,7 +148,9 @@ void TestFormMain::startFailsWithOneMessage() {
     QCOMPARE(f_App->Dialogs.Records()[0].Kind, TDialogKind::Error);
     QCOMPARE(f_App->Dialogs.Records()[0].Caption, QStringLiteral("エラー"));
     QCOMPARE(f_App->Dialogs.Records()[0].Text,
-             QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。"));
+             QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。"
+                            "\r\n設定ファイルを作成できません: %1/pjconfig.ini (%2)")
+                 .arg(blocker, qt_error_string(ENOTDIR)));
     QCOMPARE(ReadAll(blocker), QByteArray("x"));
 }
 
@@ -162,6 +167,32 @@ void TestFormMain::startShowsTheAssignmentOfPort1() {
              QStringLiteral("コマンドテスト（→対象機器）..."));
     QCOMPARE(f_App->Form->cmbPjSettingsList->currentText(), QStringLiteral("Two"));
     QCOMPARE(ViewRow(f_App->Form->lvPjSettings, 0)->text(1), QStringLiteral("9600 bps"));
+}
+
+// The file reads but cannot be written (the disk is full): the window
+// opens with the port unassigned in memory, and the log says the file still
+// holds the old assignment.
+void TestFormMain::startWithAnUnsavableCorrection() {
+#ifdef Q_OS_UNIX
+    const QByteArray ini =
+        "[System]\r\nModel=KTR-PV71A\r\n[PJ_01]\r\nID=3\r\nName=One\r\n"
+        "[RsPortSettings]\r\nRsPort_1=7\r\nRsPort_2=3\r\n";
+    WriteAll(IniPath(), ini);
+    {
+        TFileSizeLimit limit(64);
+        QVERIFY(limit.IsActive());
+        QVERIFY(Start());
+    }
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 0);
+    QCOMPARE(f_App->Form->RsPortSettingsList().Items(1)->PjSettingId(), 3);
+    QCOMPARE(f_App->Form->cmbPjSettingsList->currentText(), QStringLiteral("未設定"));
+    const QStringList log = LogTexts(f_App->Form->memoLog);
+    QVERIFY2(log.contains(kMsg_CorrectionNotSaved), qPrintable(log.join(u'\n')));
+    QCOMPARE(ReadAll(IniPath()), ini);
+#else
+    QSKIP("needs a file-size limit");
+#endif
 }
 
 void TestFormMain::readEachPort_data() {

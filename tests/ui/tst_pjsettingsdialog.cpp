@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 #include "ProgramUnderTest.h"
@@ -266,8 +267,10 @@ void TestPjSettingsDialog::portCorrectionThatCannotBeSaved() {
     f_App->Form->menuTools_PjSettingsClick();
     limit.reset();
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
-             QStringList{QStringLiteral(
-                 "設定ファイルを保存できませんでした。\r\n権限等を確認してください。")});
+             QStringList{
+                 QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。"
+                                "\r\n設定ファイルを書き込めません: %1 (%2)")
+                     .arg(f_App->IniPath(), qt_error_string(EFBIG))});
     QCOMPARE(f_App->Form->PjSettingsList().Count(), 2);
     QCOMPARE(f_App->Form->cmbPjSettingsList->count(), 3);  // "未設定" and the two left
     QVERIFY(f_App->Link->IsPortOpen());
@@ -296,8 +299,10 @@ void TestPjSettingsDialog::okWithAFullDiskKeepsTheDialogOpen() {
         f_App->PjSettings->btnOkClick();
     }
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
-             QStringList{QStringLiteral(
-                 "設定ファイルを保存できませんでした。\r\n権限等を確認してください。")});
+             QStringList{
+                 QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。"
+                                "\r\n設定ファイルを書き込めません: %1 (%2)")
+                     .arg(f_App->IniPath(), qt_error_string(EFBIG))});
     QCOMPARE(f_App->Dialogs.Records().last().Caption, QStringLiteral("エラー"));
     QVERIFY(f_App->PjSettings->isVisible());
     QCOMPARE(ReadAll(f_App->IniPath()), before);
