@@ -19,7 +19,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 #endif
 
 namespace {
@@ -803,6 +802,10 @@ QByteArray TIniFileImage::ToBytes(TIniEncoding* a_UsedEncoding) const {
 
 QString TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
     const QByteArray bytes = ToBytes();
+    // Never write a file that the next start would refuse to read.
+    if (bytes.size() > kMaxFileSize) {
+        throw FileError(kCannotWrite, a_FileFullPath, TooLargeReason());
+    }
 #ifdef Q_OS_UNIX
     struct stat old {};
     // A file deleted since it was read is not made anew from this image
@@ -841,6 +844,9 @@ QString TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
 
 bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     const QByteArray bytes = ToBytes();
+    if (bytes.size() > kMaxFileSize) {
+        throw FileError(kCannotCreate, a_FileFullPath, TooLargeReason());
+    }
     if (!IniFilePathIsFree(a_FileFullPath)) {
         return false;
     }

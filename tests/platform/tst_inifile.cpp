@@ -90,6 +90,7 @@ class TestIniFile : public QObject {
     void refusesWhatIsNoSettingsFile_data();
     void refusesWhatIsNoSettingsFile();
     void unreadableFileSaysWhy();
+    void saveStaysWithinTheSizeLimit();
     void saveNeverCreatesTheFile();
     void saveKeepsOwnerAndMode();
     void saveNotAllowedToKeepTheOwnerSaysWhose();
@@ -533,6 +534,26 @@ void TestIniFile::unreadableFileSaysWhy() {
 #else
     QSKIP("needs per-thread file access identities");
 #endif
+}
+
+// A file just under the limit that a save would take over it is not
+// written: the next start would refuse to read it.
+void TestIniFile::saveStaysWithinTheSizeLimit() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pjconfig.ini");
+    const QByteArray original = "[System]\r\nModel=KTR-PV71A\r\n";
+    WriteAll(path, original);
+    // As read from a file just under the limit: one long comment line.
+    QByteArray large = original + "; ";
+    large += QByteArray(TIniFileImage::kMaxFileSize - large.size() - 2, 'x') + "\r\n";
+    TIniFileImage ini = TIniFileImage::FromBytes(large);
+    ini.WriteString("PJ_01", "Name", QStringLiteral("one more section"));
+    QVERIFY(ini.ToBytes().size() > TIniFileImage::kMaxFileSize);
+    QVERIFY_THROWS_EXCEPTION(EIniFileError, ini.SaveToFile(path));
+    QCOMPARE(ReadAll(path), original);
+    const QString fresh = dir.filePath("new.ini");
+    QVERIFY_THROWS_EXCEPTION(EIniFileError, ini.SaveAsNewFile(fresh));
+    QVERIFY(!QFileInfo::exists(fresh));
 }
 
 // A file deleted (or moved away) since it was read is not made anew with
