@@ -159,6 +159,10 @@ void TCliSession::ShowRefusal(const QString& a_Text) {
     CliPrintErr(QStringLiteral("pjconfig-cli: ") + a_Text);
 }
 
+void TCliSession::ShowWarning(const QString& a_Text) {
+    CliPrintErr(QStringLiteral("pjconfig-cli: warning: ") + a_Text);
+}
+
 int TCliSession::Run() {
     if (f_Options.IniFile.isEmpty()) {
         // The window's settings file, when the two programs share a folder.
@@ -218,12 +222,12 @@ void TCliSession::WarnAboutSettings() {
         // It has just been read; a file gone meanwhile is for the command to meet.
     }
     if (hasModel && named != f_EnvSettings.Model()) {
-        ShowRefusal(QStringLiteral("warning: the settings file names the model \"%1\", which "
+        ShowWarning(QStringLiteral("the settings file names the model \"%1\", which "
                                    "this program does not know; working as %2")
                         .arg(CliEscaped(named), f_EnvSettings.Model()));
     }
     if (f_PjSettingsList.Count() == 0) {
-        ShowRefusal(QStringLiteral("warning: the settings file %1 holds no settings")
+        ShowWarning(QStringLiteral("the settings file %1 holds no settings")
                         .arg(CliEscaped(f_IniFileFullPath)));
     }
 }

@@ -55,6 +55,7 @@ class TCliSession : public TSettingsTransferHost {
     void WarnAboutSettings();
     void WriteLog(const QString& a_Text);
     void ShowRefusal(const QString& a_Text);
+    void ShowWarning(const QString& a_Text);
 
     TCliOptions f_Options;
     QString f_IniFileFullPath;
