@@ -1,5 +1,7 @@
 #include "cli_Options.h"
 
+#include "cli_Output.h"
+
 #include <QCommandLineParser>
 
 #include <algorithm>
@@ -17,10 +19,14 @@ const QString kWait = QStringLiteral("wait");
 const QString kAnswerTimeout = QStringLiteral("answer-timeout");
 const QString kHelp = QStringLiteral("help");
 
+// Longest wait the command line accepts: ten minutes.
+constexpr int kMaxMSec = 600000;
+
 struct TCommandDef {
     const char* Name;
     TCliOptions::TCommand Command;
     int Positionals;      // after the command word
+    const char* Missing;  // what the positional argument is, when it is missing
     QStringList Allowed;  // options besides the global ones
     bool NeedsPort;
     bool TakesJson;
@@ -28,19 +34,31 @@ struct TCommandDef {
 
 const QList<TCommandDef>& CommandDefs() {
     static const QList<TCommandDef> defs{
-        {"list", TCliOptions::TCommand::List, 0, {}, false, true},
-        {"read", TCliOptions::TCommand::Read, 1, {kPort, kAdd}, true, true},
-        {"write", TCliOptions::TCommand::Write, 1, {kPort, kSetting, kVerify}, true, false},
-        {"status", TCliOptions::TCommand::Status, 0, {kPort}, true, true},
-        {"send", TCliOptions::TCommand::Send, 1, {kPort, kWait}, true, false},
+        {"list", TCliOptions::TCommand::List, 0, "", {}, false, true},
+        {"read",
+         TCliOptions::TCommand::Read,
+         1,
+         "the RS port number (1 or 2)",
+         {kPort, kAdd},
+         true,
+         true},
+        {"write",
+         TCliOptions::TCommand::Write,
+         1,
+         "the RS port number (1 or 2)",
+         {kPort, kSetting, kVerify},
+         true,
+         false},
+        {"status", TCliOptions::TCommand::Status, 0, "", {kPort}, true, true},
+        {"send", TCliOptions::TCommand::Send, 1, "the TEXT to send", {kPort, kWait}, true, false},
     };
     return defs;
 }
 
-bool ToInt(const QString& a_Text, int a_Min, int& a_Value) {
+bool ToInt(const QString& a_Text, int a_Min, int a_Max, int& a_Value) {
     bool ok = false;
     const int value = a_Text.toInt(&ok);
-    if (!ok || value < a_Min) {
+    if (!ok || value < a_Min || value > a_Max) {
         return false;
     }
     a_Value = value;
@@ -54,18 +72,24 @@ QString CliUsage() {
         "Usage: pjconfig-cli [--ini FILE] [--verbose] [--json] COMMAND ...\n"
         "  list                                  the settings library: id, type, name\n"
         "  read  --port PORT RSPORT [--add NAME] read the setting of RS port 1 or 2 and print\n"
-        "                                        it as a settings-file section; --add also\n"
-        "                                        stores it as a user setting named NAME\n"
+        "                                        its keys under [RS-232C-1] or [RS-232C-2];\n"
+        "                                        --add also stores it as a user setting\n"
+        "                                        named NAME, printed under its section\n"
         "  write --port PORT RSPORT [--setting NAME] [--verify]\n"
-        "                                        write the setting assigned to the port;\n"
-        "                                        --setting assigns NAME first (\"未設定\": none),\n"
-        "                                        --verify reads it back and compares\n"
-        "  status --port PORT                    print the device's status table\n"
+        "                                        write the setting assigned to the port (a\n"
+        "                                        port without one is refused); --setting\n"
+        "                                        assigns NAME first (\"未設定\": none, which\n"
+        "                                        clears the device's setting); --verify\n"
+        "                                        reads it back and compares\n"
+        "  status --port PORT                    print the device's status table (not on\n"
+        "                                        VORX-7QQ)\n"
         "  send --port PORT TEXT [--wait MS]     send ESC TEXT CR and print every frame\n"
-        "                                        received within MS ms (default 500)\n"
+        "                                        received within MS ms (default 500,\n"
+        "                                        at most 600000); none is a failure\n"
         "--json prints the result of list, read and status as one JSON object.\n"
         "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
-        "unknown setting, rejected name, settings file not readable or writable.\n");
+        "unknown setting, rejected name, no setting assigned to the port, settings\n"
+        "file not readable or writable.\n");
 }
 
 TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,
@@ -86,7 +110,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         answerTimeout,
     });
     if (!parser.parse(QStringList{QStringLiteral("pjconfig-cli")} + a_Arguments)) {
-        a_Error = parser.errorText();
+        a_Error = CliEscaped(parser.errorText());
         return TCliParseResult::Error;
     }
     if (parser.isSet(kHelp)) {
@@ -101,7 +125,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
 
     const QStringList positionals = parser.positionalArguments();
     if (positionals.isEmpty()) {
-        a_Error = QStringLiteral("no command given");
+        a_Error = QStringLiteral("no command given (list, read, write, status or send)");
         return TCliParseResult::Error;
     }
     const QString word = positionals.first();
@@ -112,7 +136,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         }
     }
     if (def == nullptr) {
-        a_Error = QStringLiteral("unknown command \"%1\"").arg(word);
+        a_Error = QStringLiteral("unknown command \"%1\"").arg(CliEscaped(word));
         return TCliParseResult::Error;
     }
     for (const QString& name : parser.optionNames()) {
@@ -129,9 +153,9 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
     }
     if (positionals.size() - 1 != def->Positionals) {
         a_Error = positionals.size() - 1 < def->Positionals
-                      ? QStringLiteral("%1: an argument is missing").arg(word)
+                      ? QStringLiteral("%1: %2 is missing").arg(word, QLatin1String(def->Missing))
                       : QStringLiteral("%1: unexpected argument \"%2\"")
-                            .arg(word, positionals.value(1 + def->Positionals));
+                            .arg(word, CliEscaped(positionals.value(1 + def->Positionals)));
         return TCliParseResult::Error;
     }
     if (def->NeedsPort && (!parser.isSet(kPort) || parser.value(kPort).isEmpty())) {
@@ -152,15 +176,17 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         }
     }
     if (parser.isSet(kAnswerTimeout) &&
-        !ToInt(parser.value(kAnswerTimeout), 1, options.AnswerTimeoutMSec)) {
-        a_Error = QStringLiteral("--answer-timeout needs a number of milliseconds >= 1");
+        !ToInt(parser.value(kAnswerTimeout), 1, kMaxMSec, options.AnswerTimeoutMSec)) {
+        a_Error = QStringLiteral("--answer-timeout needs a number of milliseconds from 1 to %1")
+                      .arg(kMaxMSec);
         return TCliParseResult::Error;
     }
     if (def->Command == TCliOptions::TCommand::Read ||
         def->Command == TCliOptions::TCommand::Write) {
         const QString rsPort = positionals[1];
         if (rsPort != QLatin1String("1") && rsPort != QLatin1String("2")) {
-            a_Error = QStringLiteral("%1: RSPORT is 1 or 2, not \"%2\"").arg(word, rsPort);
+            a_Error = QStringLiteral("%1: the RS port number is 1 or 2, not \"%2\"")
+                          .arg(word, CliEscaped(rsPort));
             return TCliParseResult::Error;
         }
         options.RsPortNum = rsPort.toInt();
@@ -181,8 +207,9 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
             a_Error = QStringLiteral("send: TEXT must be printable ASCII and not empty");
             return TCliParseResult::Error;
         }
-        if (parser.isSet(kWait) && !ToInt(parser.value(kWait), 0, options.WaitMSec)) {
-            a_Error = QStringLiteral("send: --wait needs a number of milliseconds >= 0");
+        if (parser.isSet(kWait) && !ToInt(parser.value(kWait), 0, kMaxMSec, options.WaitMSec)) {
+            a_Error = QStringLiteral("send: --wait needs a number of milliseconds from 0 to %1")
+                          .arg(kMaxMSec);
             return TCliParseResult::Error;
         }
     }

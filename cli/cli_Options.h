@@ -29,8 +29,10 @@ struct TCliOptions {
 enum class TCliParseResult { Ok, Help, Error };
 
 // a_Arguments without the program name. On Error, a_Error says what is wrong
-// in one line.
+// in one line, the user's text in it escaped.
 TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,
                                 QString& a_Error);
 
 QString CliUsage();
+// The line after a usage error.
+inline const QString kCliHelpHint = QStringLiteral("Try 'pjconfig-cli --help' for the usage.");

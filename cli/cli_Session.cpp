@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -28,6 +27,16 @@ const QString kVerifyFailed = QStringLiteral(
 const QString kStatusFailed =
     QStringLiteral("状態の取得に失敗しました。\r\n応答がありませんでした。（%1）");
 const QString kSendFailed = QStringLiteral("送信に失敗しました。");
+const QString kSendNoAnswer = QStringLiteral("%1 ミリ秒以内に応答がありませんでした。");
+const QString kVerifyDone =
+    QStringLiteral("書き込みを確認しました。\r\n対象機器は書き込んだ設定を保持しています。");
+const QString kVerifyDoneNoSetting = QStringLiteral(
+    "書き込みを確認しました。\r\n対象機器はプロジェクター通信設定を保持していません（未設定）。");
+// The window points at its read button after a write; here the options do
+// that job.
+const QString kWindowWriteHint =
+    QStringLiteral("［対象機器から設定を読み込む］により結果を確認してください。");
+const QString kCliWriteHint = QStringLiteral("結果は --verify または read で確認できます。");
 
 const QString kLogSent = QStringLiteral("送-> ");
 const QString kLogReceived = QStringLiteral("->受 ");
@@ -43,10 +52,6 @@ QString TypeWord(TPjSettingType a_Type) {
         default:
             return QStringLiteral("none");
     }
-}
-
-void PrintJson(const QJsonObject& a_Object) {
-    CliPrintOutBytes(QJsonDocument(a_Object).toJson(QJsonDocument::Compact) + '\n');
 }
 
 using TKeyValues = QList<std::pair<QString, QString>>;
@@ -114,11 +119,12 @@ TCliSession::~TCliSession() {
 void TCliSession::WriteLog(const QString& a_Text) {
     const bool received = a_Text.startsWith(kLogReceived);
     if (f_PrintFrames && received) {
-        CliPrintOut(a_Text.mid(kLogReceived.size()));
+        ++f_FramesPrinted;
+        CliPrintOut(CliEscaped(a_Text.mid(kLogReceived.size())));
     }
     // Why a port would not open or went away is always worth telling.
     if (f_Options.Verbose || !(received || a_Text.startsWith(kLogSent))) {
-        CliPrintErr(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+        CliPrintErr(FormatLogLine(QDateTime::currentDateTime(), CliEscaped(a_Text)));
     }
 }
 
@@ -136,11 +142,25 @@ void TCliSession::ShowErrorMessage(const QString& a_Text) {
 }
 
 void TCliSession::ShowInformationMessage(const QString& a_Text) {
-    CliPrintErr(a_Text);
+    if (!a_Text.contains(kWindowWriteHint)) {
+        CliPrintErr(a_Text);
+        return;
+    }
+    // With --verify the read-back follows and says what the device holds.
+    QStringList lines = a_Text.split(QStringLiteral("\r\n"));
+    lines.removeAll(kWindowWriteHint);
+    if (!f_Options.Verify) {
+        lines << kCliWriteHint;
+    }
+    CliPrintErr(lines.join(QStringLiteral("\r\n")));
 }
 
 void TCliSession::ShowRefusal(const QString& a_Text) {
     CliPrintErr(QStringLiteral("pjconfig-cli: ") + a_Text);
+}
+
+void TCliSession::ShowWarning(const QString& a_Text) {
+    CliPrintErr(QStringLiteral("pjconfig-cli: warning: ") + a_Text);
 }
 
 int TCliSession::Run() {
@@ -164,6 +184,7 @@ int TCliSession::Run() {
         return kExit_Refused;
     }
     f_Link.SetEnvSetting(f_EnvSettings.Model());
+    WarnAboutSettings();
 
     try {
         switch (f_Options.Command) {
@@ -188,6 +209,29 @@ int TCliSession::Run() {
     return kExit_Refused;
 }
 
+void TCliSession::WarnAboutSettings() {
+    // The window runs an unknown model as the default without a word; a
+    // batch should learn which device it is talking to.
+    bool hasModel = false;
+    QString named;
+    try {
+        const TIniFileImage ini = TIniFileImage::FromFile(f_IniFileFullPath);
+        hasModel = ini.ValueExists(QStringLiteral("System"), QStringLiteral("Model"));
+        named = ini.ReadString(QStringLiteral("System"), QStringLiteral("Model"), QString());
+    } catch (const EIniFileError&) {
+        // It has just been read; a file gone meanwhile is for the command to meet.
+    }
+    if (hasModel && named != f_EnvSettings.Model()) {
+        ShowWarning(QStringLiteral("the settings file names the model \"%1\", which "
+                                   "this program does not know; working as %2")
+                        .arg(CliEscaped(named), f_EnvSettings.Model()));
+    }
+    if (f_PjSettingsList.Count() == 0) {
+        ShowWarning(QStringLiteral("the settings file %1 holds no settings")
+                        .arg(CliEscaped(f_IniFileFullPath)));
+    }
+}
+
 // ---------------------------------------------------------------- list
 
 int TCliSession::DoProcess_List() {
@@ -199,7 +243,7 @@ int TCliSession::DoProcess_List() {
                                         {"type", TypeWord(item.PjSettingType())},
                                         {"name", item.PjSettingName()}});
         }
-        PrintJson(QJsonObject{{"settings", settings}});
+        CliPrintJson(QJsonObject{{"settings", settings}});
         return kExit_Done;
     }
     QString text;
@@ -207,7 +251,7 @@ int TCliSession::DoProcess_List() {
         const TPjSettings& item = *f_PjSettingsList.Items(i);
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(item.PjSettingId())
-                    .arg(TypeWord(item.PjSettingType()), item.PjSettingName());
+                    .arg(TypeWord(item.PjSettingType()), CliEscaped(item.PjSettingName()));
     }
     if (!text.isEmpty()) {
         CliPrintOut(text);
@@ -224,7 +268,6 @@ bool TCliSession::CheckRsPort() {
     ShowRefusal(QStringLiteral("the model %1 has no RS port %2")
                     .arg(f_EnvSettings.Model())
                     .arg(f_Options.RsPortNum));
-    CliPrintErr(CliUsage());
     return false;
 }
 
@@ -260,7 +303,7 @@ int TCliSession::DoProcess_Read() {
     if (f_PjSettings_ReadTemp.PjSettings().PjSettingId() == 0) {
         // The dialogue has said so; with --add there is nothing to store.
         if (f_Options.Json) {
-            PrintJson(QJsonObject{{"port", port}, {"setting", QJsonValue::Null}});
+            CliPrintJson(QJsonObject{{"port", port}, {"setting", QJsonValue::Null}});
         }
         return f_Options.Add ? kExit_DeviceFailed : kExit_Done;
     }
@@ -270,14 +313,16 @@ int TCliSession::DoProcess_Read() {
         std::unique_ptr<TPjSettings> copy;
         read.Clone(copy);
         one.Add(std::move(copy));
-        PrintSetting(one, 1);
+        // Under the port's name: a PJ_ section would pass for one of the
+        // file's own, and pasted into the file it would replace a preset.
+        PrintSetting(one, 1, ModelPresentation(f_EnvSettings.Model()).RsPorts.value(port - 1));
         return kExit_Done;
     }
     const int position = DoProcess_AddReadSettings(read);
     if (position == 0) {
         return kExit_Refused;
     }
-    PrintSetting(f_PjSettingsList, position);
+    PrintSetting(f_PjSettingsList, position, TPjSettingsList::SectionName(position));
     return kExit_Done;
 }
 
@@ -309,23 +354,26 @@ int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {
     return f_PjSettingsList.Count();
 }
 
-void TCliSession::PrintSetting(const TPjSettingsList& a_List, int a_Position) {
+void TCliSession::PrintSetting(const TPjSettingsList& a_List, int a_Position,
+                               const QString& a_Heading) {
     TIniFileImage ini;
     a_List.WriteToIni(ini);
-    const QString section = TPjSettingsList::SectionName(a_Position);
-    const TKeyValues pairs = SectionKeyValues(ini, section);
+    const TKeyValues pairs = SectionKeyValues(ini, TPjSettingsList::SectionName(a_Position));
     if (f_Options.Json) {
         QJsonObject setting;
         for (const auto& [key, value] : pairs) {
             setting.insert(key, value);
         }
-        PrintJson(
-            QJsonObject{{"port", f_Options.RsPortNum}, {"section", section}, {"setting", setting}});
+        QJsonObject object{{"port", f_Options.RsPortNum}, {"setting", setting}};
+        if (f_Options.Add) {
+            object.insert("section", a_Heading);
+        }
+        CliPrintJson(object);
         return;
     }
-    QString text = QLatin1Char('[') + section + QStringLiteral("]\n");
+    QString text = QLatin1Char('[') + a_Heading + QStringLiteral("]\n");
     for (const auto& [key, value] : pairs) {
-        text += key + u'=' + value + u'\n';
+        text += key + u'=' + CliEscaped(value) + u'\n';
     }
     CliPrintOut(text);
 }
@@ -343,7 +391,7 @@ int TCliSession::DoProcess_Write() {
         const TPjSettings* chosen = f_PjSettingsList.GetItem(f_Options.SettingName);
         if (chosen == nullptr && f_Options.SettingName != kChooserNoSetting) {
             ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
-                            .arg(f_Options.SettingName));
+                            .arg(CliEscaped(f_Options.SettingName)));
             return kExit_Refused;
         }
         // As "変更" does: the assignment counts only once the file holds it.
@@ -358,6 +406,13 @@ int TCliSession::DoProcess_Write() {
             CliPrintErr(e.Message());
             return kExit_Refused;
         }
+    } else if (f_RsPortSettingsList.Items(port - 1)->PjSettingId() == 0) {
+        // Writing "no setting" erases the device's: only when asked for.
+        ShowRefusal(QStringLiteral("RS port %1 has no setting assigned; nothing was written "
+                                   "(--setting %2 clears the device's setting on purpose)")
+                        .arg(port)
+                        .arg(kChooserNoSetting));
+        return kExit_Refused;
     }
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;
@@ -386,11 +441,12 @@ int TCliSession::DoProcess_Verify() {
         const QString want = i < expected.size() ? expected[i].second : QString();
         const QString have = i < got.size() ? got[i].second : QString();
         if (want != have) {
-            differences
-                << QStringLiteral("  %1: 書き込み=%2 読み込み=%3").arg(pair.first, want, have);
+            differences << QStringLiteral("  %1: 書き込み=%2 読み込み=%3")
+                               .arg(pair.first, CliEscaped(want), CliEscaped(have));
         }
     }
     if (differences.isEmpty()) {
+        ShowInformationMessage(written != nullptr ? kVerifyDone : kVerifyDoneNoSetting);
         return kExit_Done;
     }
     ShowErrorMessage(kVerifyFailed + QStringLiteral("\r\n") +
@@ -470,14 +526,14 @@ int TCliSession::DoProcess_Status() {
             group = def.Group;
             text += headers.value(group) + u'\n';
         }
-        text += QStringLiteral("  ") + def.Caption + u'\t' + value + u'\n';
+        text += QStringLiteral("  ") + def.Caption + u'\t' + CliEscaped(value) + u'\n';
         jsonRows.append(QJsonObject{{"row", row},
                                     {"group", headers.value(group)},
                                     {"item", def.Caption},
                                     {"value", value}});
     }
     if (f_Options.Json) {
-        PrintJson(QJsonObject{{"model", model}, {"rows", jsonRows}});
+        CliPrintJson(QJsonObject{{"model", model}, {"rows", jsonRows}});
     } else {
         CliPrintOut(text);
     }
@@ -498,5 +554,9 @@ int TCliSession::DoProcess_Send() {
     }
     WaitMSec(f_Options.WaitMSec);
     f_PrintFrames = false;
+    if (f_FramesPrinted == 0) {
+        ShowErrorMessage(kSendNoAnswer.arg(f_Options.WaitMSec));
+        return kExit_DeviceFailed;
+    }
     return kExit_Done;
 }

@@ -48,9 +48,14 @@ class TCliSession : public TSettingsTransferHost {
     int DoProcess_Verify();
     // The RS port must exist on the model.
     bool CheckRsPort();
-    void PrintSetting(const TPjSettingsList& a_List, int a_Position);
+    // The entry at a_Position as "[a_Heading]" and its keys, or as JSON.
+    void PrintSetting(const TPjSettingsList& a_List, int a_Position, const QString& a_Heading);
+    // Warnings on standard error about a settings file the command can run
+    // with but that is probably not what the user meant.
+    void WarnAboutSettings();
     void WriteLog(const QString& a_Text);
     void ShowRefusal(const QString& a_Text);
+    void ShowWarning(const QString& a_Text);
 
     TCliOptions f_Options;
     QString f_IniFileFullPath;
@@ -64,4 +69,5 @@ class TCliSession : public TSettingsTransferHost {
     Tmod_IF_ForHardware f_Link;
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     bool f_PrintFrames = false;  // send: every frame received goes to stdout
+    int f_FramesPrinted = 0;
 };

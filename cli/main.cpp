@@ -18,8 +18,9 @@ int main(int argc, char* argv[]) {
             CliPrintOut(CliUsage());
             return CliOutputFailed() ? TCliSession::kExit_Refused : TCliSession::kExit_Done;
         case TCliParseResult::Error:
+            // What is wrong, and where to look: the whole usage would bury it.
             CliPrintErr(QStringLiteral("pjconfig-cli: ") + error);
-            CliPrintErr(CliUsage());
+            CliPrintErr(kCliHelpHint);
             return TCliSession::kExit_Refused;
         case TCliParseResult::Ok:
             break;

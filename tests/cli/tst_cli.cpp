@@ -39,24 +39,30 @@ struct TRun {
 const QString kReadDone = QStringLiteral("読み込みが完了しました。\n");
 const QString kReadDoneNoSetting =
     QStringLiteral("読み込みが完了しました。\nプロジェクター通信設定がありません。\n");
-const QString kWriteDone = QStringLiteral(
-    "書き込みが完了しました。\n［対象機器から設定を読み込む］により結果を確認してください。\n");
+// The window's hint names its read button; the command line names its own ways.
+const QString kWriteDone =
+    QStringLiteral("書き込みが完了しました。\n結果は --verify または read で確認できます。\n");
+const QString kWriteDoneVerifying = QStringLiteral("書き込みが完了しました。\n");
+const QString kHelpHint = QStringLiteral("Try 'pjconfig-cli --help' for the usage.\n");
 const QString kUserName = kSampleUserSettingName;
 
-// What "read" prints for a port holding the setting StoreOnDevice puts there.
+// What "read" prints for a port holding the setting StoreOnDevice puts there:
+// under the port's name, which is no section the settings file has.
 QString ReadSection(int a_Port) {
     return QStringLiteral(
-               "[PJ_01]\nID=12\nName=<ポート%1から読み込んだ設定>\nType=2\nBaudrate=19200\n"
+               "[RS-232C-%1]\nID=12\nName=<ポート%1から読み込んだ設定>\nType=2\nBaudrate=19200\n"
                "Parity=0\nFlowControl=1\nCmdResponseCheckInterval=5\nCmdReceiveTimeout=%1\n"
                "Cmd_PowerOn=A9,17\nCmd_PowerOff=A9,17,2F\nCmd_PowerStatusRequest=\n"
                "Cmd_PowerStatusNotify_Standby=**,**\nCmd_PowerStatusNotify_Running=30\n")
         .arg(a_Port);
 }
 
-// A section as printed -> the setting it describes.
+// A setting as printed -> the setting it describes, read as the file's first
+// entry.
 std::unique_ptr<TPjSettingsList> ParseSection(const QString& a_Text) {
     auto list = std::make_unique<TPjSettingsList>();
-    list->ReadFromIni(TIniFileImage::FromBytes(a_Text.toUtf8()));
+    const QString keys = a_Text.section(u'\n', 1);
+    list->ReadFromIni(TIniFileImage::FromBytes(("[PJ_01]\n" + keys).toUtf8()));
     return list;
 }
 
@@ -101,14 +107,23 @@ class TestCli : public QObject {
     void verifyComparesWhatTheDeviceStores();
     void failingStep_data();
     void failingStep();
+    void portThatDoesNotOpen_data();
     void portThatDoesNotOpen();
     void statusPrintsTheModelsRows_data();
     void statusPrintsTheModelsRows();
     void statusWithoutAnAnswer_data();
     void statusWithoutAnAnswer();
     void sendPrintsEveryFrame();
+    void sendWithoutAnAnswer_data();
+    void sendWithoutAnAnswer();
+    void deviceTextEscaped();
+    void settingNamesEscaped();
+    void settingsWarnings_data();
+    void settingsWarnings();
     void badUsage_data();
     void badUsage();
+    void helpPrintsTheUsage_data();
+    void helpPrintsTheUsage();
     void refusedByTheSettings_data();
     void refusedByTheSettings();
     void resultThatCannotBeWritten();
@@ -316,7 +331,7 @@ void TestCli::readPrintsEachPort() {
     QCOMPARE(json.Exit, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
     QCOMPARE(object["port"].toInt(), port);
-    QCOMPARE(object["section"].toString(), QStringLiteral("PJ_01"));
+    QVERIFY(!object.contains("section"));  // it is in no section of the file
     QJsonObject expected;
     for (const QString& line : ReadSection(port).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
         expected.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
@@ -356,7 +371,7 @@ void TestCli::addStoresExactlyOneEntry() {
     QCOMPARE(run.Exit, 0);
     QCOMPARE(run.Err, kReadDone);
     QString section = ReadSection(1);
-    section.replace("[PJ_01]\nID=12\nName=<ポート1から読み込んだ設定>\nType=2\n",
+    section.replace("[RS-232C-1]\nID=12\nName=<ポート1から読み込んだ設定>\nType=2\n",
                     "[PJ_07]\nID=6\nName=" + name + "\nType=1\n");
     QCOMPARE(run.Out, section);
 
@@ -381,6 +396,15 @@ void TestCli::addStoresExactlyOneEntry() {
     QCOMPARE(again.Err, QStringLiteral("指定した設定名は登録済です。\n"));
     after.Load(f_Ini);
     QCOMPARE(after.Count(), before.Count() + 1);
+
+    // Once stored, the section it got in the file is named.
+    const TRun json = Run({"--json", "read", "--port", Port(), "1", "--add", "二つ目"});
+    QCOMPARE(json.Exit, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.Out.toUtf8()).object();
+    QCOMPARE(object["section"].toString(), QStringLiteral("PJ_08"));
+    QCOMPARE(object["setting"]["Name"].toString(), QStringLiteral("二つ目"));
+    after.Load(f_Ini);
+    QCOMPARE(after.Items(7)->PjSettingName(), QStringLiteral("二つ目"));
 }
 
 void TestCli::addChecksTheName_data() {
@@ -494,31 +518,50 @@ void TestCli::writeSettingThenReadBack() {
 }
 
 void TestCli::verifyComparesWhatTheDeviceStores_data() {
+    QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("request");  // of the read-back, where the device changes its store
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("exit");
-    QTest::addColumn<QString>("difference");
-    QTest::newRow("device keeps what it got") << ""
-                                              << ""
-                                              << "" << 0 << "";
+    QTest::addColumn<QString>("outcome");  // after the write's and the read-back's messages
+    const QString mismatch = QStringLiteral(
+        "書き込みの確認に失敗しました。\n読み込んだ設定が書き込んだ設定と異なります。\n");
+    QTest::newRow("device keeps what it got")
+        << kUserName << ""
+        << ""
+        << "" << 0
+        << kReadDone +
+               QStringLiteral(
+                   "書き込みを確認しました。\n対象機器は書き込んだ設定を保持しています。\n");
+    QTest::newRow("none written, none held")
+        << "未設定"
+        << ""
+        << ""
+        << "" << 0
+        << kReadDoneNoSetting +
+               QStringLiteral(
+                   "書き込みを確認しました。\n"
+                   "対象機器はプロジェクター通信設定を保持していません（未設定）。\n");
     QTest::newRow("device stores another rate")
-        << "@PJC:1 ?COM"
+        << kUserName << "@PJC:1 ?COM"
         << "COM"
-        << "071210512" << 1 << "  Baudrate: 書き込み=9600 読み込み=19200\n";
+        << "071210512" << 1 << kReadDone + mismatch + "  Baudrate: 書き込み=9600 読み込み=19200\n";
     QTest::newRow("device stores another command")
-        << "@PJC:1 ?PRQ"
+        << kUserName << "@PJC:1 ?PRQ"
         << "PRQ"
-        << "0150" << 1 << "  Cmd_PowerStatusRequest: 書き込み=50,57,52,3F,0D 読み込み=50\n";
+        << "0150" << 1
+        << kReadDone + mismatch + "  Cmd_PowerStatusRequest: 書き込み=50,57,52,3F,0D 読み込み=50\n";
 }
 
 void TestCli::verifyComparesWhatTheDeviceStores() {
+    QFETCH(QString, setting);
     QFETCH(QString, request);
     QFETCH(QString, op);
     QFETCH(QString, field);
     QFETCH(int, exit);
-    QFETCH(QString, difference);
+    QFETCH(QString, outcome);
     PrepareIni(kModel_KTR_PV71A);
+    StoreSampleSetting(*f_Sim, 1);
     connect(f_Sim, &TDeviceSimulator::FrameReceived, this, [&](const QString& a_Content) {
         if (a_Content != request) {
             return;
@@ -530,15 +573,12 @@ void TestCli::verifyComparesWhatTheDeviceStores() {
         }
     });
 
-    const TRun run = Run({"write", "--port", Port(), "1", "--setting", kUserName, "--verify"});
+    const TRun run = Run({"write", "--port", Port(), "1", "--setting", setting, "--verify"});
     QCOMPARE(run.Exit, exit);
-    // The write's message, then the read-back's, then what differs.
-    const QString mismatch = exit == 0 ? QString()
-                                       : QStringLiteral(
-                                             "書き込みの確認に失敗しました。\n"
-                                             "読み込んだ設定が書き込んだ設定と異なります。\n") +
-                                             difference;
-    QCOMPARE(run.Err, kWriteDone + kReadDone + mismatch);
+    // The write's message without the hint (the read-back follows), the
+    // read-back's, then what the device holds or what differs.
+    QCOMPARE(run.Err, kWriteDoneVerifying + outcome);
+    QCOMPARE(run.Out, QString());
 }
 
 void TestCli::failingStep_data() {
@@ -596,13 +636,28 @@ void TestCli::failingStep() {
     QCOMPARE(run.Out, QString());
 }
 
+void TestCli::portThatDoesNotOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("missing") << "no-such-port"
+                             << "no-such-port";
+    // A port name is the user's text: it reaches the terminal escaped.
+    QTest::newRow("control characters in its name") << "no\x1b[2J\nport\r"
+                                                    << "no\\x1B[2J\\x0Aport\\x0D";
+}
+
 void TestCli::portThatDoesNotOpen() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
     PrepareIni(kModel_KTR_PV71A);
-    const QString missing = f_Dir->filePath("no-such-port");
+    const QString missing = f_Dir->filePath(name);
     const TRun run = Run({"read", "--port", missing, "1"});
     QCOMPARE(run.Exit, 1);
-    QVERIFY2(run.Err.contains(QStringLiteral("通信ポート %1 を開けませんでした").arg(missing)),
+    QVERIFY2(run.Err.contains(
+                 QStringLiteral("通信ポート %1 を開けませんでした").arg(f_Dir->filePath(shown))),
              qPrintable(run.Err));
+    QCOMPARE(run.Err.count(u'\n'), 1);  // the log line, whole
+    QVERIFY(!run.Err.contains(u'\x1b') && !run.Err.contains(u'\r'));
     QCOMPARE(run.Out, QString());
 }
 
@@ -747,21 +802,152 @@ void TestCli::sendPrintsEveryFrame() {
     QCOMPARE(quiet.Err, QString());
 }
 
+void TestCli::sendWithoutAnAnswer_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("device silent") << true << 0;
+    QTest::newRow("answer after the wait") << false << 1500;
+}
+
+void TestCli::sendWithoutAnAnswer() {
+    QFETCH(bool, silent);
+    QFETCH(int, delay);
+    PrepareIni(kModel_KTR_PV71A);
+    TSimFaults faults;
+    if (silent) {
+        faults.SilentOps = {"?MOD"};
+    }
+    faults.AnswerDelayMSec = delay;
+    f_Sim->SetFaults(faults);
+
+    const TRun run = Run({"send", "--port", Port(), "@RUN ?MOD", "--wait", "300"});
+    QCOMPARE(run.Exit, 1);
+    QCOMPARE(run.Err, QStringLiteral("300 ミリ秒以内に応答がありませんでした。\n"));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray("\x1b@RUN ?MOD\r"));
+}
+
+void TestCli::deviceTextEscaped() {
+    // A frame is the device's text: its control characters must not reach
+    // the terminal as they are, in the result or in the log.
+    PrepareIni(kModel_KTR_PV71A);
+    TSimFaults faults;
+    faults.TrailingFrame = QStringLiteral("@CSL =VLT 00\a\b\x7f\x9b\t\n");
+    f_Sim->SetFaults(faults);
+
+    const TRun run = Run({"--verbose", "send", "--port", Port(), "@RUN ?MOD"});
+    QCOMPARE(run.Exit, 0);
+    const QString shown = QStringLiteral("@CSL =VLT 00\\x07\\x08\\x7F\\x9B\\x09\\x0A");
+    QCOMPARE(run.Out, QStringLiteral("@RUN =MOD RUN\n") + shown + u'\n');
+    const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[2].endsWith(QStringLiteral("->受 ") + shown), qPrintable(lines[2]));
+}
+
+void TestCli::settingNamesEscaped() {
+    // Names from a hand-edited settings file, with what a terminal acts on.
+    PrepareIni(kModel_KTR_PV71A);
+    const QString name = QStringLiteral("E\x1b[31mP\tS\x7fO\u009bN\u2028改");
+    QByteArray bytes = ReadAll(f_Ini);
+    QVERIFY(bytes.contains(("Name=" + kUserName).toUtf8()));
+    bytes.replace(("Name=" + kUserName).toUtf8(), ("Name=" + name).toUtf8());
+    WriteAll(f_Ini, bytes);
+
+    const TRun plain = Run({"list"});
+    QCOMPARE(plain.Exit, 0);
+    QVERIFY2(
+        plain.Out.endsWith(QStringLiteral("\n7\tuser\tE\\x1B[31mP\\x09S\\x7FO\\x9BN\\u2028改\n")),
+        qPrintable(plain.Out));
+    QCOMPARE(plain.Out.count(u'\t'), 2 * 6);  // two columns a line, six lines
+
+    // JSON carries the name exactly, and only as escapes.
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments({"--ini", f_Ini, "--json", "list"});
+    process.start();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray json = process.readAllStandardOutput();
+    QVERIFY(json.endsWith('\n'));
+    const QString text = QString::fromUtf8(json.chopped(1));
+    for (const QChar c : text) {
+        QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F) &&
+                     c.unicode() != 0x2028,
+                 qPrintable(QString::number(c.unicode(), 16)));
+    }
+    const QJsonArray settings = QJsonDocument::fromJson(json)["settings"].toArray();
+    QCOMPARE(settings.last()["name"].toString(), name);
+}
+
+void TestCli::settingsWarnings_data() {
+    QTest::addColumn<QByteArray>("model");  // the line's value; null: no such line
+    QTest::addColumn<bool>("presets");
+    QTest::addColumn<QString>("warnings");  // FILE: the settings file's path
+    const QString pv99 = QStringLiteral(
+        "pjconfig-cli: warning: the settings file names the model \"KTR-PV99\", which this "
+        "program does not know; working as KTR-PV71A\n");
+    const QString empty =
+        QStringLiteral("pjconfig-cli: warning: the settings file FILE holds no settings\n");
+    QTest::newRow("unknown model") << QByteArray("KTR-PV99") << true << pv99;
+    QTest::newRow("another letter case")
+        << QByteArray("ktr-pv72b") << true
+        << QStringLiteral(
+               "pjconfig-cli: warning: the settings file names the model \"ktr-pv72b\", which "
+               "this program does not know; working as KTR-PV71A\n");
+    QTest::newRow("escape in the model")
+        << QByteArray("KTR\x1b[2J") << true
+        << QStringLiteral(
+               "pjconfig-cli: warning: the settings file names the model \"KTR\\x1B[2J\", which "
+               "this program does not know; working as KTR-PV71A\n");
+    QTest::newRow("known model") << QByteArray("KTR-PV72C") << true << "";
+    QTest::newRow("no model line") << QByteArray() << true << "";
+    QTest::newRow("empty file") << QByteArray() << false << empty;
+    QTest::newRow("a model, no settings") << QByteArray("VORX-7QQ") << false << empty;
+    QTest::newRow("unknown model, no settings") << QByteArray("KTR-PV99") << false << pv99 + empty;
+}
+
+void TestCli::settingsWarnings() {
+    QFETCH(QByteArray, model);
+    QFETCH(bool, presets);
+    QFETCH(QString, warnings);
+    QByteArray bytes;
+    if (presets) {
+        QVERIFY(DoProcess_CreateDefaultSettingsFile(f_Ini));
+        bytes = ReadAll(f_Ini);
+        const QByteArray line = "Model=KTR-PV71A\r\n";
+        QVERIFY(bytes.contains(line));
+        bytes.replace(line, model.isNull() ? QByteArray() : "Model=" + model + "\r\n");
+    } else if (!model.isNull()) {
+        bytes = "[System]\r\nModel=" + model + "\r\n";
+    }
+    WriteAll(f_Ini, bytes);
+
+    const TRun run = Run({"list"});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Err, QString(warnings).replace(QStringLiteral("FILE"), f_Ini));
+    QCOMPARE(run.Out.count(u'\n'), presets ? 5 : 0);
+}
+
 // ---------------------------------------------------------------- refusals
 
 void TestCli::badUsage_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no command") << QStringList{} << "no command given";
+    const QString waitRange =
+        QStringLiteral("send: --wait needs a number of milliseconds from 0 to 600000");
+    QTest::newRow("no command") << QStringList{}
+                                << "no command given (list, read, write, status or send)";
     QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
     QTest::newRow("unknown option") << QStringList{"list", "--force"} << "Unknown option 'force'.";
     QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
                                   << "--verbose given more than once";
     QTest::newRow("read without port") << QStringList{"read", "1"} << "read: --port PORT is needed";
     QTest::newRow("read without RS port")
-        << QStringList{"read", "--port", "PORT"} << "read: an argument is missing";
+        << QStringList{"read", "--port", "PORT"} << "read: the RS port number (1 or 2) is missing";
+    QTest::newRow("write without RS port") << QStringList{"write", "--port", "PORT"}
+                                           << "write: the RS port number (1 or 2) is missing";
     QTest::newRow("RS port 3") << QStringList{"read", "--port", "PORT", "3"}
-                               << "read: RSPORT is 1 or 2, not \"3\"";
+                               << "read: the RS port number is 1 or 2, not \"3\"";
     QTest::newRow("extra argument")
         << QStringList{"write", "--port", "PORT", "1", "2"} << "write: unexpected argument \"2\"";
     QTest::newRow("option of another command")
@@ -772,12 +958,29 @@ void TestCli::badUsage_data() {
     QTest::newRow("json for write") << QStringList{"--json", "write", "--port", "PORT", "1"}
                                     << "write: --json does not belong here";
     QTest::newRow("send without text")
-        << QStringList{"send", "--port", "PORT"} << "send: an argument is missing";
+        << QStringList{"send", "--port", "PORT"} << "send: the TEXT to send is missing";
     QTest::newRow("send with a control char") << QStringList{"send", "--port", "PORT", "@RUN\r?MOD"}
                                               << "send: TEXT must be printable ASCII and not empty";
     QTest::newRow("wait not a number")
-        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "abc"}
-        << "send: --wait needs a number of milliseconds >= 0";
+        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "abc"} << waitRange;
+    QTest::newRow("wait negative")
+        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "-1"} << waitRange;
+    QTest::newRow("wait over ten minutes")
+        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "600001"} << waitRange;
+    QTest::newRow("wait beyond an int")
+        << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "4294967296"} << waitRange;
+    // What the user typed comes back escaped: it cannot clear the screen or
+    // forge a line of its own.
+    QTest::newRow("escape in a command")
+        << QStringList{"er\x1b[2Jase"} << "unknown command \"er\\x1B[2Jase\"";
+    QTest::newRow("bell in an option")
+        << QStringList{"list", "--fo\ao"} << "Unknown option 'fo\\x07o'.";
+    QTest::newRow("line break in the RS port")
+        << QStringList{"read", "--port", "PORT", "1\npjconfig-cli: done"}
+        << "read: the RS port number is 1 or 2, not \"1\\x0Apjconfig-cli: done\"";
+    QTest::newRow("C1 control and DEL in an argument")
+        << QStringList{"write", "--port", "PORT", "1", QStringLiteral("x\u009b2J\x7f")}
+        << "write: unexpected argument \"x\\x9B2J\\x7F\"";
 }
 
 void TestCli::badUsage() {
@@ -786,12 +989,29 @@ void TestCli::badUsage() {
     args.replaceInStrings(QStringLiteral("PORT"), Port());
     const TRun run = Run(args);
     QCOMPARE(run.Exit, 2);
-    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: ") + reason + u'\n'),
-             qPrintable(run.Err));
-    QVERIFY(run.Err.contains(QStringLiteral("Usage: pjconfig-cli")));
+    // One line saying what is wrong and where to look; not the whole usage.
+    QCOMPARE(run.Err, QStringLiteral("pjconfig-cli: ") + reason + u'\n' + kHelpHint);
     QCOMPARE(run.Out, QString());
     QVERIFY(!QFile::exists(f_Ini));  // refused before the settings file
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::helpPrintsTheUsage_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("alone") << QStringList{"--help"};
+    QTest::newRow("with a command") << QStringList{"read", "--help"};
+}
+
+void TestCli::helpPrintsTheUsage() {
+    QFETCH(QStringList, args);
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Out.startsWith(QStringLiteral("Usage: pjconfig-cli ")), qPrintable(run.Out));
+    for (const char* command : {"list", "read", "write", "status", "send"}) {
+        QVERIFY2(run.Out.contains(QStringLiteral("\n  %1 ").arg(command)), command);
+    }
+    QCOMPARE(run.Err, QString());
+    QVERIFY(!QFile::exists(f_Ini));
 }
 
 void TestCli::refusedByTheSettings_data() {
@@ -800,13 +1020,26 @@ void TestCli::refusedByTheSettings_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("unknown setting")
         << kModel_KTR_PV71A << QStringList{"write", "--port", "PORT", "1", "--setting", "EPSON 2"}
-        << "unknown setting \"EPSON 2\"";
+        << "unknown setting \"EPSON 2\" (pjconfig-cli list shows them)";
+    QTest::newRow("unknown setting with an escape")
+        << kModel_KTR_PV71A
+        << QStringList{"write", "--port", "PORT", "1", "--setting", "EP\x1b]0;x\aSON"}
+        << "unknown setting \"EP\\x1B]0;x\\x07SON\" (pjconfig-cli list shows them)";
     QTest::newRow("RS port 2 of a one-port model")
         << kModel_KTR_PV72B << QStringList{"read", "--port", "PORT", "2"}
         << "the model KTR-PV72B has no RS port 2";
     QTest::newRow("status of a model without it")
         << kModel_VORX_7QQ << QStringList{"status", "--port", "PORT"}
         << "status: the model VORX-7QQ has no status view";
+    // Writing "no setting" would erase what the device holds.
+    const QString unassigned = QStringLiteral(
+        "RS port 2 has no setting assigned; nothing was written (--setting 未設定 clears the "
+        "device's setting on purpose)");
+    QTest::newRow("write to a port without a setting")
+        << kModel_KTR_PV71A << QStringList{"write", "--port", "PORT", "2"} << unassigned;
+    QTest::newRow("verify of a port without a setting")
+        << kModel_KTR_PV71A << QStringList{"write", "--port", "PORT", "2", "--verify"}
+        << unassigned;
 }
 
 void TestCli::refusedByTheSettings() {
@@ -815,13 +1048,15 @@ void TestCli::refusedByTheSettings() {
     QFETCH(QString, reason);
     args.replaceInStrings(QStringLiteral("PORT"), Port());
     PrepareIni(model, true);
+    StoreSampleSetting(*f_Sim, 2);
     const QByteArray before = ReadAll(f_Ini);
     const TRun run = Run(args);
     QCOMPARE(run.Exit, 2);
-    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: ") + reason), qPrintable(run.Err));
+    QCOMPARE(run.Err, QStringLiteral("pjconfig-cli: ") + reason + u'\n');
     QCOMPARE(run.Out, QString());
     QCOMPARE(ReadAll(f_Ini), before);
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+    QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("1210105") + "02");
 }
 
 void TestCli::resultThatCannotBeWritten() {
