@@ -22,6 +22,8 @@ const QString kHelp = QStringLiteral("help");
 // Longest wait the command line accepts: ten minutes.
 constexpr int kMaxMSec = 600000;
 
+constexpr const char* kRsPortArg = "the RS port number (1 or 2)";
+
 struct TCommandDef {
     const char* Name;
     TCliOptions::TCommand Command;
@@ -35,17 +37,11 @@ struct TCommandDef {
 const QList<TCommandDef>& CommandDefs() {
     static const QList<TCommandDef> defs{
         {"list", TCliOptions::TCommand::List, 0, "", {}, false, true},
-        {"read",
-         TCliOptions::TCommand::Read,
-         1,
-         "the RS port number (1 or 2)",
-         {kPort, kAdd},
-         true,
-         true},
+        {"read", TCliOptions::TCommand::Read, 1, kRsPortArg, {kPort, kAdd}, true, true},
         {"write",
          TCliOptions::TCommand::Write,
          1,
-         "the RS port number (1 or 2)",
+         kRsPortArg,
          {kPort, kSetting, kVerify},
          true,
          false},
