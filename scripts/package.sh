@@ -33,7 +33,9 @@ version=$(sed -n 's/^project(pjconfig VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 arch=$(dpkg --print-architecture)
 deb=$dir/pjconfig_${version}_${arch}.deb
 
-# Debian's hardening flags, as a package build of the distribution gets them.
+# Debian's hardening flags, as a package build of the distribution gets them,
+# all of them (bindnow too).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 echo "== configuring $dir (installed build, Debian build flags)"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DPJCONFIG_INSTALLED=ON \
   -DPJCONFIG_BUILD_TESTS=OFF -DPJCONFIG_WERROR=$werror \
@@ -100,7 +102,7 @@ run_list "$work/home/.config/pjconfig/pjconfig.ini" -u XDG_CONFIG_HOME HOME="$wo
 
 if command -v lintian >/dev/null 2>&1; then
   echo "== lintian (errors fail, warnings are listed)"
-  lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+  lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 else
   echo "== lintian is not installed: skipped (apt-get install lintian)"
 fi

@@ -4,6 +4,7 @@
 #include "SampleSettings.h"
 #include "ui/ProgramUnderTest.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -88,30 +89,55 @@ void TestSettingsLocation::rule_data() {
     const QString exe = QStringLiteral("/opt/pj/bin/pjconfig");
     const QString cwd = QDir::currentPath();
 
-    QTest::newRow("portable: beside the program")
-        << kBeside << exe << "/home/u/.cfg" << "" << "" << "/opt/pj/bin/pjconfig.ini";
-    QTest::newRow("portable: named after a .exe")
-        << kBeside << "/opt/pj/pjconfig.exe" << "" << "" << "" << "/opt/pj/pjconfig.ini";
-    QTest::newRow("installed: XDG_CONFIG_HOME")
-        << kUser << exe << "/home/u/.cfg" << "" << "" << "/home/u/.cfg/pjconfig/pjconfig.ini";
+    QTest::newRow("portable: beside the program") << kBeside << exe << "/home/u/.cfg"
+                                                  << ""
+                                                  << ""
+                                                  << "/opt/pj/bin/pjconfig.ini";
+    QTest::newRow("portable: named after a .exe") << kBeside << "/opt/pj/pjconfig.exe"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "/opt/pj/pjconfig.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME") << kUser << exe << "/home/u/.cfg"
+                                                << ""
+                                                << ""
+                                                << "/home/u/.cfg/pjconfig/pjconfig.ini";
     QTest::newRow("installed: XDG_CONFIG_HOME with a trailing slash")
-        << kUser << exe << "/home/u/.cfg/" << "" << "" << "/home/u/.cfg/pjconfig/pjconfig.ini";
-    QTest::newRow("installed: without XDG_CONFIG_HOME")
-        << kUser << exe << "" << "" << "" << "/home/u/.config/pjconfig/pjconfig.ini";
+        << kUser << exe << "/home/u/.cfg/"
+        << ""
+        << ""
+        << "/home/u/.cfg/pjconfig/pjconfig.ini";
+    QTest::newRow("installed: without XDG_CONFIG_HOME") << kUser << exe << ""
+                                                        << ""
+                                                        << ""
+                                                        << "/home/u/.config/pjconfig/pjconfig.ini";
     QTest::newRow("installed: a relative XDG_CONFIG_HOME is ignored")
-        << kUser << exe << "cfg" << "" << "" << "/home/u/.config/pjconfig/pjconfig.ini";
-    QTest::newRow("portable: PJCONFIG_INI")
-        << kBeside << exe << "" << "/srv/a.ini" << "" << "/srv/a.ini";
-    QTest::newRow("installed: PJCONFIG_INI")
-        << kUser << exe << "/home/u/.cfg" << "/srv/a.ini" << "" << "/srv/a.ini";
-    QTest::newRow("relative PJCONFIG_INI: from the current folder")
-        << kUser << exe << "" << "sub/a.ini" << "" << cwd + "/sub/a.ini";
-    QTest::newRow("portable: --ini wins over PJCONFIG_INI")
-        << kBeside << exe << "" << "/srv/a.ini" << "/srv/b.ini" << "/srv/b.ini";
-    QTest::newRow("installed: --ini wins over PJCONFIG_INI")
-        << kUser << exe << "/home/u/.cfg" << "/srv/a.ini" << "/srv/b.ini" << "/srv/b.ini";
-    QTest::newRow("installed: --ini alone")
-        << kUser << exe << "" << "" << "b.ini" << cwd + "/b.ini";
+        << kUser << exe << "cfg"
+        << ""
+        << ""
+        << "/home/u/.config/pjconfig/pjconfig.ini";
+    QTest::newRow("portable: PJCONFIG_INI") << kBeside << exe << ""
+                                            << "/srv/a.ini"
+                                            << ""
+                                            << "/srv/a.ini";
+    QTest::newRow("installed: PJCONFIG_INI") << kUser << exe << "/home/u/.cfg"
+                                             << "/srv/a.ini"
+                                             << ""
+                                             << "/srv/a.ini";
+    QTest::newRow("relative PJCONFIG_INI: from the current folder") << kUser << exe << ""
+                                                                    << "sub/a.ini"
+                                                                    << "" << cwd + "/sub/a.ini";
+    QTest::newRow("portable: --ini wins over PJCONFIG_INI") << kBeside << exe << ""
+                                                            << "/srv/a.ini"
+                                                            << "/srv/b.ini"
+                                                            << "/srv/b.ini";
+    QTest::newRow("installed: --ini wins over PJCONFIG_INI") << kUser << exe << "/home/u/.cfg"
+                                                             << "/srv/a.ini"
+                                                             << "/srv/b.ini"
+                                                             << "/srv/b.ini";
+    QTest::newRow("installed: --ini alone") << kUser << exe << ""
+                                            << ""
+                                            << "b.ini" << cwd + "/b.ini";
 }
 
 void TestSettingsLocation::rule() {
