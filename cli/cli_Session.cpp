@@ -164,13 +164,10 @@ void TCliSession::ShowWarning(const QString& a_Text) {
 }
 
 int TCliSession::Run() {
-    if (f_Options.IniFile.isEmpty()) {
-        // The window's settings file, when the two programs share a folder.
-        Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"));
-        f_IniFileFullPath = IniFileFullPath();
-    } else {
-        f_IniFileFullPath = f_Options.IniFile;
-    }
+    // The window's settings file: the two programs of a build share a folder.
+    Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
+                      f_Options.IniFile);
+    f_IniFileFullPath = IniFileFullPath();
     try {
         DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
                                f_PjSettingsList_Read, f_RsPortSettingsList);

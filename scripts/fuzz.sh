@@ -35,7 +35,7 @@ for t in $targets; do
   mkdir -p "$work"
   cp fuzz/corpus/"$t"/* "$work"/
   echo "== fuzzing $t for ${seconds}s (log: $dir/$t.log)"
-  "$dir/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+  "$dir/bin/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$dir/$t-" "$work" 2>"$dir/$t.log" || {
     tail -n 60 "$dir/$t.log"
     echo "fuzz.sh: $t failed; the input is saved as $dir/$t-*" >&2

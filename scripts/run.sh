@@ -3,6 +3,12 @@
 # device on a port path of your own, then the program with ARGS. The simulated
 # device stops when the program ends.
 set -euo pipefail
+# Without a display Qt can only abort: say so before installing or building.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: pjconfig needs a desktop session (neither DISPLAY nor WAYLAND_DISPLAY is set);" \
+    "to try it without one: xvfb-run -a bash scripts/run.sh (package xvfb)" >&2
+  exit 1
+fi
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 # shellcheck disable=SC2119 # the arguments are the program's
@@ -49,7 +55,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 echo "== starting the simulated device"
-"$dir/sim/pjconfig-devsim" --link "$link" >"$out" 9<&- &
+"$dir/bin/pjconfig-devsim" --link "$link" >"$out" 9<&- &
 sim=$!
 
 # It prints its port path once the link is in place.
@@ -73,7 +79,7 @@ if ! grep -q "device on" "$out"; then
 fi
 cat "$out"
 
-echo "== starting $dir/app/pjconfig"
+echo "== starting $dir/bin/pjconfig"
 # The main window offers the names in PJCONFIG_EXTRA_PORTS after the
 # system's ports: the simulated device is the last entry.
-PJCONFIG_EXTRA_PORTS=$link "$dir/app/pjconfig" "$@" 9<&-
+PJCONFIG_EXTRA_PORTS=$link "$dir/bin/pjconfig" "$@" 9<&-

@@ -6,6 +6,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk)
+# For scripts/package.sh: dpkg-shlibdeps and desktop-file-validate.
+packages+=(dpkg-dev desktop-file-utils)
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;

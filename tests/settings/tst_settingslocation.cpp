@@ -1,0 +1,285 @@
+// Where the settings file lives, and that the window and the command line of
+// one build share it.
+#include "MyAppData.h"
+#include "SampleSettings.h"
+#include "ui/ProgramUnderTest.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(TSettingsLocation)
+
+class TestSettingsLocation : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void rule_data();
+    void rule();
+    void startUpMakesOnlyItsOwnFolder_data();
+    void startUpMakesOnlyItsOwnFolder();
+    void existingFolderKeepsItsMode();
+    void windowSeesWhatTheCommandLineAdded_data();
+    void windowSeesWhatTheCommandLineAdded();
+
+  private:
+    void SetEnv(const char* a_Name, const QString& a_Value);
+    QHash<QByteArray, std::optional<QByteArray>> f_SavedEnv;
+};
+
+namespace {
+
+constexpr auto kBeside = TSettingsLocation::BesideProgram;
+constexpr auto kUser = TSettingsLocation::UserConfig;
+
+int ModeOf(const QString& a_Path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(a_Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
+
+void TestSettingsLocation::SetEnv(const char* a_Name, const QString& a_Value) {
+    if (!f_SavedEnv.contains(a_Name)) {
+        f_SavedEnv.insert(a_Name, qEnvironmentVariableIsSet(a_Name)
+                                      ? std::optional<QByteArray>(qgetenv(a_Name))
+                                      : std::nullopt);
+    }
+    if (a_Value.isNull()) {
+        qunsetenv(a_Name);
+    } else {
+        qputenv(a_Name, a_Value.toLocal8Bit());
+    }
+}
+
+void TestSettingsLocation::init() {
+    // Whatever the developer's shell holds must not reach the rule.
+    SetEnv("PJCONFIG_INI", QString());
+}
+
+void TestSettingsLocation::cleanup() {
+    for (auto it = f_SavedEnv.cbegin(); it != f_SavedEnv.cend(); ++it) {
+        if (it.value()) {
+            qputenv(it.key().constData(), *it.value());
+        } else {
+            qunsetenv(it.key().constData());
+        }
+    }
+    f_SavedEnv.clear();
+}
+
+void TestSettingsLocation::rule_data() {
+    QTest::addColumn<TSettingsLocation>("location");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("xdg");
+    QTest::addColumn<QString>("iniVariable");
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("expected");
+    const QString exe = QStringLiteral("/opt/pj/bin/pjconfig");
+    const QString cwd = QDir::currentPath();
+
+    QTest::newRow("portable: beside the program") << kBeside << exe << "/home/u/.cfg"
+                                                  << ""
+                                                  << ""
+                                                  << "/opt/pj/bin/pjconfig.ini";
+    QTest::newRow("portable: named after a .exe") << kBeside << "/opt/pj/pjconfig.exe"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "/opt/pj/pjconfig.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME") << kUser << exe << "/home/u/.cfg"
+                                                << ""
+                                                << ""
+                                                << "/home/u/.cfg/pjconfig/pjconfig.ini";
+    QTest::newRow("installed: XDG_CONFIG_HOME with a trailing slash")
+        << kUser << exe << "/home/u/.cfg/"
+        << ""
+        << ""
+        << "/home/u/.cfg/pjconfig/pjconfig.ini";
+    QTest::newRow("installed: without XDG_CONFIG_HOME") << kUser << exe << ""
+                                                        << ""
+                                                        << ""
+                                                        << "/home/u/.config/pjconfig/pjconfig.ini";
+    QTest::newRow("installed: a relative XDG_CONFIG_HOME is ignored")
+        << kUser << exe << "cfg"
+        << ""
+        << ""
+        << "/home/u/.config/pjconfig/pjconfig.ini";
+    QTest::newRow("portable: PJCONFIG_INI") << kBeside << exe << ""
+                                            << "/srv/a.ini"
+                                            << ""
+                                            << "/srv/a.ini";
+    QTest::newRow("installed: PJCONFIG_INI") << kUser << exe << "/home/u/.cfg"
+                                             << "/srv/a.ini"
+                                             << ""
+                                             << "/srv/a.ini";
+    QTest::newRow("relative PJCONFIG_INI: from the current folder") << kUser << exe << ""
+                                                                    << "sub/a.ini"
+                                                                    << "" << cwd + "/sub/a.ini";
+    QTest::newRow("portable: --ini wins over PJCONFIG_INI") << kBeside << exe << ""
+                                                            << "/srv/a.ini"
+                                                            << "/srv/b.ini"
+                                                            << "/srv/b.ini";
+    QTest::newRow("installed: --ini wins over PJCONFIG_INI") << kUser << exe << "/home/u/.cfg"
+                                                             << "/srv/a.ini"
+                                                             << "/srv/b.ini"
+                                                             << "/srv/b.ini";
+    QTest::newRow("installed: --ini alone") << kUser << exe << ""
+                                            << ""
+                                            << "b.ini" << cwd + "/b.ini";
+}
+
+void TestSettingsLocation::rule() {
+    QFETCH(TSettingsLocation, location);
+    QFETCH(QString, exe);
+    QFETCH(QString, xdg);
+    QFETCH(QString, iniVariable);
+    QFETCH(QString, commandLine);
+    QFETCH(QString, expected);
+    TSettingsFileRule rule;
+    rule.Location = location;
+    rule.ExeFullPath = exe;
+    rule.XdgConfigHome = xdg;
+    rule.Home = QStringLiteral("/home/u");
+    rule.IniVariable = iniVariable;
+    rule.CommandLineIni = commandLine;
+    QCOMPARE(SettingsFileFullPath(rule), expected);
+}
+
+void TestSettingsLocation::startUpMakesOnlyItsOwnFolder_data() {
+    QTest::addColumn<TSettingsLocation>("location");
+    QTest::addColumn<bool>("setXdg");
+    QTest::addColumn<bool>("setIniVariable");
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QString>("expected");  // relative to the temporary folder
+    QTest::addColumn<QStringList>("privateFolders");
+
+    QTest::newRow("installed: XDG_CONFIG_HOME, missing folders made private")
+        << kUser << true << false << false << "xdg/config/pjconfig/pjconfig.ini"
+        << QStringList{"xdg", "xdg/config", "xdg/config/pjconfig"};
+    QTest::newRow("installed: ~/.config made private")
+        << kUser << false << false << false << "home/.config/pjconfig/pjconfig.ini"
+        << QStringList{"home/.config", "home/.config/pjconfig"};
+    QTest::newRow("installed: PJCONFIG_INI, no folder made")
+        << kUser << true << true << false << "named/a.ini" << QStringList{};
+    QTest::newRow("installed: --ini, no folder made")
+        << kUser << true << false << true << "given/b.ini" << QStringList{};
+    QTest::newRow("portable: no folder made")
+        << kBeside << true << false << false << "bin/pjconfig.ini" << QStringList{};
+}
+
+void TestSettingsLocation::startUpMakesOnlyItsOwnFolder() {
+    QFETCH(TSettingsLocation, location);
+    QFETCH(bool, setXdg);
+    QFETCH(bool, setIniVariable);
+    QFETCH(bool, commandLine);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, privateFolders);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("home")));
+    SetEnv("HOME", dir.filePath("home"));
+    SetEnv("XDG_CONFIG_HOME", setXdg ? dir.filePath("xdg/config") : QString());
+    SetEnv("PJCONFIG_INI", setIniVariable ? dir.filePath("named/a.ini") : QString());
+
+    Init_AppFilePaths(dir.filePath("bin/pjconfig"), commandLine ? dir.filePath("given/b.ini") : "",
+                      location);
+    QCOMPARE(IniFileFullPath(), dir.filePath(expected));
+    QVERIFY(!QFile::exists(IniFileFullPath()));  // the file is the start-up's to make
+    for (const QString& folder : privateFolders) {
+        QCOMPARE(ModeOf(dir.filePath(folder)), 0700);
+    }
+    // A file named by the user needs its folder; ours is made only for our place.
+    const QStringList made = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY2(!made.contains("named") && !made.contains("given") && !made.contains("bin"),
+             qPrintable(made.join(' ')));
+    if (privateFolders.isEmpty()) {
+        QVERIFY(!QFile::exists(dir.filePath("xdg")));
+        QVERIFY(!QFile::exists(dir.filePath("home/.config")));
+    }
+}
+
+void TestSettingsLocation::existingFolderKeepsItsMode() {
+    // The user's own folder is theirs: found, it is used as it is.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("pjconfig");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup));
+    SetEnv("XDG_CONFIG_HOME", dir.path());
+    Init_AppFilePaths(dir.filePath("bin/pjconfig"), {}, kUser);
+    QCOMPARE(IniFileFullPath(), folder + "/pjconfig.ini");
+    QCOMPARE(ModeOf(folder), 0750);
+}
+
+void TestSettingsLocation::windowSeesWhatTheCommandLineAdded_data() {
+    QTest::addColumn<bool>("iniVariable");
+    QTest::newRow("beside the programs") << false;
+    QTest::newRow("PJCONFIG_INI") << true;
+}
+
+void TestSettingsLocation::windowSeesWhatTheCommandLineAdded() {
+    QFETCH(bool, iniVariable);
+    // The build puts both programs in one folder.
+    QCOMPARE(QFileInfo(QStringLiteral(PJ_APP_PATH)).absolutePath(),
+             QFileInfo(QStringLiteral(PJ_CLI_PATH)).absolutePath());
+
+    TProgramUnderTest app;
+    QVERIFY(app.Dir.isValid());
+    QVERIFY2(app.OpenDevice(), qPrintable(app.Pty.ErrorString()));
+    StoreSampleSetting(app.Sim, 1);
+    // The command line stands where the window's program stands.
+    const QString cli = app.Dir.filePath("pjconfig-cli");
+    QVERIFY(QFile::copy(QStringLiteral(PJ_CLI_PATH), cli));
+    QTemporaryDir other;
+    const QString ini = iniVariable ? other.filePath("library.ini") : app.IniPath();
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("PJCONFIG_INI");
+    if (iniVariable) {
+        env.insert("PJCONFIG_INI", ini);
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(other.path());
+    const QString name = QStringLiteral("現場A");
+    process.start(cli, {"read", "--port", app.Pty.PortPath(), "1", "--add", name});
+    QVERIFY(process.waitForStarted(10000));
+    // The simulated device answers from this process's event loop.
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAllStandardError().constData());
+    QVERIFY(QFile::exists(ini));
+    QCOMPARE(QFile::exists(app.IniPath()), !iniVariable);
+
+    SetEnv("PJCONFIG_INI", iniVariable ? ini : QString());
+    QVERIFY(app.Start());
+    QStringList names;
+    for (int i = 0; i < app.Form->cmbPjSettingsList->count(); ++i) {
+        names << app.Form->cmbPjSettingsList->itemText(i);
+    }
+    QVERIFY2(names.contains(name), qPrintable(names.join(", ")));
+    QCOMPARE(IniFileFullPath(), ini);
+    QCOMPARE(app.Dialogs.Records().size(), 0);
+}
+
+QTEST_MAIN(TestSettingsLocation)
+#include "tst_settingslocation.moc"
