@@ -88,7 +88,11 @@ void WarnSkipped(const QString& a_Why) {
 }  // namespace
 
 TSingleInstanceGuard::TSingleInstanceGuard(const QString& a_Key, QObject* a_Parent)
-    : QObject(a_Parent), f_Key(a_Key), f_Folder(StateFolder()), f_Lock(LockFilePath(a_Key)) {
+    : QObject(a_Parent),
+      f_Key(a_Key),
+      f_Folder(StateFolder()),
+      f_ServerName(ServerName(a_Key)),
+      f_Lock(LockFilePath(a_Key)) {
     // Only a dead owner makes the lock stale: an instance may run for days.
     f_Lock.setStaleLockTime(0);
 }
@@ -152,7 +156,7 @@ QString TSingleInstanceGuard::UntrustedStateReason() const {
         why = ForeignFileReason(f_Lock.fileName(), S_IFREG);
     }
     if (why.isEmpty()) {
-        why = ForeignFileReason(ServerName(f_Key), S_IFSOCK);
+        why = ForeignFileReason(f_ServerName, S_IFSOCK);
     }
     return why;
 #else
@@ -190,13 +194,13 @@ bool TSingleInstanceGuard::TryBecomeFirst() {
     // Only this user reads it; the folder keeps everyone else out anyway.
     QFile::setPermissions(f_Lock.fileName(), QFile::ReadOwner | QFile::WriteOwner);
     // The lock is ours, so a socket file still there was left by a crash.
-    QLocalServer::removeServer(ServerName(f_Key));
+    QLocalServer::removeServer(f_ServerName);
     f_Server = new QLocalServer(this);
     f_Server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(f_Server, &QLocalServer::newConnection, this, &TSingleInstanceGuard::OnNewConnection);
-    if (!f_Server->listen(ServerName(f_Key))) {
+    if (!f_Server->listen(f_ServerName)) {
         // Still the first: later copies exit, they just cannot bring us up.
-        qWarning("Cannot listen on %s: %s", qPrintable(ServerName(f_Key)),
+        qWarning("Cannot listen on %s: %s", qPrintable(f_ServerName),
                  qPrintable(f_Server->errorString()));
     }
     return true;
@@ -224,7 +228,7 @@ bool TSingleInstanceGuard::TryLock() {
 bool TSingleInstanceGuard::NotifyFirst() const {
     const QDeadlineTimer deadline(kNotifyTimeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(ServerName(f_Key));
+    socket.connectToServer(f_ServerName);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
         return false;
     }

@@ -61,7 +61,9 @@ class TSingleInstanceGuard : public QObject {
     void OnNewConnection();
 
     QString f_Key;
+    // Fixed when the guard is made, as the lock file's path is.
     QString f_Folder;
+    QString f_ServerName;
     QLockFile f_Lock;
     QLocalServer* f_Server = nullptr;
     bool f_FirstNotified = false;
