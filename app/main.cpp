@@ -8,6 +8,8 @@
 #include "form_Main.h"
 #include "form_PjSettings.h"
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     TPjApplication app(argc, argv);
 
@@ -17,6 +19,12 @@ int main(int argc, char* argv[]) {
     TSingleInstanceGuard guard(
         qEnvironmentVariable("PJCONFIG_INSTANCE_KEY", TSingleInstanceGuard::DefaultKey()));
     if (!guard.TryBecomeFirst()) {
+        // Said, so that a start that shows nothing is not taken for a failure.
+        std::fputs(guard.FirstNotified()
+                       ? "pjconfig: already running; its window was brought to the front\n"
+                       : "pjconfig: already running, but it did not answer; its window was "
+                         "not brought to the front\n",
+                   stderr);
         return 0;
     }
 

@@ -113,6 +113,8 @@ TCliSession::TCliSession(const TCliOptions& a_Options) : f_Options(a_Options) {
 }
 
 TCliSession::~TCliSession() {
+    // The mode end's answer must not land in the next program's dialogue.
+    f_Link.DoProcess_WaitPendingAck();
     f_Link.CloseComPort();
 }
 

@@ -26,6 +26,8 @@ constexpr int kFlushPollMSec = 100;
 // An unfinished frame whose CR never comes must not hold the flush forever.
 constexpr int kFlushLimitMSec = 1000;
 constexpr int kAnswerPollMSec = 100;
+// Short: the wait for an answer not awaited delays the next dialogue.
+constexpr int kPendingAckPollMSec = 10;
 constexpr int kMultiFrameGapMSec = 50;
 constexpr int kMaxFramesSinceFlush = 256;
 
@@ -61,6 +63,21 @@ void SplitTag(const QString& a_Op, QString& a_Tag, QString& a_Channel) {
     const QStringList parts = a_Op.split(u':');
     a_Tag = parts.value(0);
     a_Channel = parts.size() > 1 ? parts[1] : QString();
+}
+
+// An answer whose value holds a control character: the whole answer is
+// refused, stores nothing and acknowledges nothing.
+class EMalformedAnswer : public EConvertError {
+  public:
+    using EConvertError::EConvertError;
+};
+
+// The values of projector-configuration answers are digits, hex pairs and
+// "*". A line break or NUL in one would travel into the read-back entry and
+// from there into the settings file, where it would change its structure.
+bool HasControlChar(const QString& a_Value) {
+    return std::any_of(a_Value.cbegin(), a_Value.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 bool Matches(const QString& a_Reference, const QString& a_Tag) {
@@ -116,42 +133,60 @@ bool Tmod_IF_ForHardware::OpenComPort(const QString& a_ComPort,
     f_ComPort1->SetBaudRate(a_ComSettings.Baudrate());
     f_ComPort1->SetParity(a_ComSettings.Parity());
     f_ComPort1->SetFlowControl(a_ComSettings.FlowControl());
+    // A new connection starts clean: a frame begun before it would swallow
+    // the first answer after it.
+    tmrRxBuffCheck->stop();
+    f_RxBuff.clear();
+    ResetRxScan();
+    f_LatestReceivedCmd.clear();
+    f_ReceivedSinceFlush.clear();
     if (f_ComPort1->Open()) {
         return true;
     }
     // No message box for a failed open, but the operator can read why.
-    QString group;
+    QString hint;
     if (f_ComPort1->OpenError() == QSerialPort::PermissionError) {
-        const QFileInfo device(a_ComPort.contains(u'/') ? a_ComPort
-                                                        : QStringLiteral("/dev/") + a_ComPort);
-        group = device.exists() ? device.group() : QString();
+        hint = ComPortAccessHint(a_ComPort.contains(u'/') ? a_ComPort
+                                                          : QStringLiteral("/dev/") + a_ComPort);
     }
-    WriteLog(ComPortOpenFailureText(a_ComPort, f_ComPort1->OpenErrorString(),
-                                    f_ComPort1->OpenError() == QSerialPort::PermissionError,
-                                    group));
+    WriteLog(ComPortOpenFailureText(a_ComPort, f_ComPort1->OpenErrorString(), hint));
     return false;
 }
 
 QString Tmod_IF_ForHardware::ComPortOpenFailureText(const QString& a_ComPort,
                                                     const QString& a_Reason,
-                                                    bool a_PermissionDenied,
-                                                    const QString& a_Group) {
+                                                    const QString& a_AccessHint) {
     QString text =
         QStringLiteral("通信ポート %1 を開けませんでした（%2）").arg(a_ComPort, a_Reason);
-#ifdef Q_OS_LINUX
-    // The first thing a new Linux user of a serial adapter meets.
-    if (a_PermissionDenied) {
-        const QString group = a_Group.isEmpty() ? QStringLiteral("dialout") : a_Group;
-        text += QStringLiteral(
-                    "。使用するにはグループ %1 に参加してください"
-                    "（sudo usermod -aG %1 $USER の後、ログインし直す）")
-                    .arg(group);
+    if (!a_AccessHint.isEmpty()) {
+        text += QStringLiteral("。") + a_AccessHint;
     }
-#else
-    Q_UNUSED(a_PermissionDenied)
-    Q_UNUSED(a_Group)
-#endif
     return text;
+}
+
+QString Tmod_IF_ForHardware::ComPortAccessHint(const QString& a_DevicePath) {
+#ifdef Q_OS_LINUX
+    // The first thing a new Linux user of a serial adapter meets. Joining the
+    // device's group helps only when that group may read and write it.
+    const QFileInfo device(a_DevicePath);
+    QString group = QStringLiteral("dialout");  // the usual one, when we cannot look
+    if (device.exists()) {
+        const QFile::Permissions groupRw = QFile::ReadGroup | QFile::WriteGroup;
+        if ((device.permissions() & groupRw) != groupRw) {
+            const QString owner =
+                device.owner().isEmpty() ? QString::number(device.ownerId()) : device.owner();
+            return QStringLiteral("このポートを開けるのは所有者 %1 だけです").arg(owner);
+        }
+        group = device.group().isEmpty() ? QString::number(device.groupId()) : device.group();
+    }
+    return QStringLiteral(
+               "使用するにはグループ %1 に参加してください"
+               "（sudo usermod -aG %1 $USER の後、ログインし直す）")
+        .arg(group);
+#else
+    Q_UNUSED(a_DevicePath)
+    return {};
+#endif
 }
 
 bool Tmod_IF_ForHardware::CloseComPort() {
@@ -311,10 +346,26 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
                    op.startsWith(u'=')) {
             DoProcess_ReceivedCmd_CslDebug(op, value);
         }
+    } catch (const EMalformedAnswer&) {
+        // Not an answer the device can have meant: the step that waits for
+        // it fails as unanswered.
+        const qsizetype at = f_ReceivedSinceFlush.lastIndexOf(a_Cmd);
+        if (at >= 0) {
+            f_ReceivedSinceFlush.removeAt(at);
+        }
+        WriteLog(MalformedAnswerLogText());
+        return;
     } catch (const EConvertError&) {
         // A malformed value ends this frame's handling; what was stored
         // before it stays, and no refresh follows.
     }
+    if (!f_PendingAck.isEmpty() && op.left(4) == f_PendingAck) {
+        f_PendingAck.clear();
+    }
+}
+
+QString Tmod_IF_ForHardware::MalformedAnswerLogText() {
+    return QStringLiteral("受信した応答に制御文字が含まれているため無視しました");
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -381,6 +432,9 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_Run(const QString& a_Op, const Q
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
                                                          const QString& a_Value) {
+    if (HasControlChar(a_Value)) {
+        throw EMalformedAnswer(QStringLiteral("control character in an answer value"));
+    }
     if (f_PjSettings_ReadTemp == nullptr || a_RsPortNum != f_PjSettings_ReadTemp->RsPortNum()) {
         return;
     }
@@ -546,13 +600,33 @@ bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
 
 bool Tmod_IF_ForHardware::DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd,
                                                 bool a_WaitAck) {
+    f_PendingAck.clear();
     if (a_WaitAck) {
         DoProcess_FlushRxBuff();
     }
     if (!SendCmd(a_Cmd)) {
         return false;
     }
-    return a_WaitAck ? WaitAck(a_AckCmd) : true;
+    if (!a_WaitAck) {
+        // Its answer still comes; DoProcess_WaitPendingAck lets the next
+        // dialogue start only after it.
+        f_PendingAck = a_AckCmd.left(4);
+        f_PendingAckSent.start();
+        return true;
+    }
+    return WaitAck(a_AckCmd);
+}
+
+bool Tmod_IF_ForHardware::HasPendingAck() const {
+    return !f_PendingAck.isEmpty() && f_ComPort1->Connected() &&
+           f_PendingAckSent.elapsed() <= f_AnswerTimeoutMSec;
+}
+
+void Tmod_IF_ForHardware::DoProcess_WaitPendingAck() {
+    while (HasPendingAck()) {
+        WaitMSec(kPendingAckPollMSec);
+    }
+    f_PendingAck.clear();
 }
 
 bool Tmod_IF_ForHardware::SendCmds_Spaced(const QStringList& a_Cmds) {

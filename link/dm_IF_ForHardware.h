@@ -4,6 +4,7 @@
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,12 +52,18 @@ class Tmod_IF_ForHardware : public QObject {
     const TEnvSettings* EnvSettings() const { return f_EnvSettings.get(); }
 
     // --- port ------------------------------------------------------------
+    // Empties the receive buffer, the remembered frames and the driver's
+    // buffers: nothing received before the opening is taken as an answer.
     bool OpenComPort(const QString& a_ComPort, const TMyComPortSettings& a_ComSettings);
     bool CloseComPort();
-    // The log line for a port that would not open; on Linux a refused access
-    // also says which group gives it (a_Group, else "dialout").
+    // The log line for a port that would not open, followed by a_AccessHint
+    // when there is one.
     static QString ComPortOpenFailureText(const QString& a_ComPort, const QString& a_Reason,
-                                          bool a_PermissionDenied, const QString& a_Group);
+                                          const QString& a_AccessHint);
+    // For a port this user may not open, what would let them (Linux; empty
+    // elsewhere): joining the device's group when that group may read and
+    // write it, else that only its owner, named, may open it.
+    static QString ComPortAccessHint(const QString& a_DevicePath);
     bool IsPortOpen() const;
     TComPort* ComPort1() const { return f_ComPort1; }
 
@@ -74,7 +81,11 @@ class Tmod_IF_ForHardware : public QObject {
     // throws: a frame whose handling fails is lost, the timer runs on.
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
+    // A projector-configuration answer whose value holds a control
+    // character is refused whole: nothing is stored, it acknowledges
+    // nothing, and this line is logged after the frame.
     void DoProcess_ReceivedCmd(const QString& a_Cmd);
+    static QString MalformedAnswerLogText();
 
     // --- transaction -----------------------------------------------------
     bool SendCmd(const QString& a_Cmd);
@@ -83,6 +94,12 @@ class Tmod_IF_ForHardware : public QObject {
     // (an unfinished frame). The latest received frame is forgotten.
     void DoProcess_FlushRxBuff();
     bool WaitAck(const QString& a_AckCmd);
+    // Whether the answer to the last operation sent without waiting
+    // (a_WaitAck false) is still to come: not arrived, the port open and its
+    // answer time not over. DoProcess_WaitPendingAck waits until it is not.
+    // A dialogue that starts before that answer would take it as its own.
+    bool HasPendingAck() const;
+    void DoProcess_WaitPendingAck();
     // How long WaitAck waits for the answer: 5 s, the device's limit. Tests
     // of the workflows shorten it so that each silent step does not cost 5 s.
     void SetAnswerTimeoutMSec(int a_MSec) { f_AnswerTimeoutMSec = a_MSec; }
@@ -170,6 +187,10 @@ class Tmod_IF_ForHardware : public QObject {
     // once by another frame must still count.
     QStringList f_ReceivedSinceFlush;
     bool f_InRxBuffCheck = false;
+    // Acknowledgement (first four characters) of the last operation sent
+    // without waiting, until it arrives; and when that operation was sent.
+    QString f_PendingAck;
+    QElapsedTimer f_PendingAckSent;
     int f_AnswerTimeoutMSec = 5000;  // the device answers within 5 s
 
     std::unique_ptr<TEnvSettings> f_EnvSettings;

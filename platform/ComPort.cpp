@@ -56,6 +56,9 @@ bool TComPort::Open() {
     }
     f_OpenError = QSerialPort::NoError;
     f_OpenErrorString.clear();
+    // Whatever waits in the driver (a half answer from before a hang-up, the
+    // answer to a command of the last session) belongs to no request of ours.
+    f_Serial->clear(QSerialPort::AllDirections);
     // As early as it can be done: QSerialPort refuses modem-line calls on a
     // closed port, and on Linux opening the tty raises DTR and RTS. Nothing
     // has been written yet; callers only write once Open has returned.

@@ -36,6 +36,8 @@ class TComPort : public QObject {
     void SetFlowControl(TFlowControl a_FlowControl) { f_FlowControl = a_FlowControl; }
     TFlowControl FlowControl() const { return f_FlowControl; }
 
+    // Opens with empty receive and send buffers: bytes queued before the
+    // opening are dropped.
     bool Open();
     bool Close();
     bool Connected() const;

@@ -87,6 +87,10 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     const auto running = qScopeGuard([this] { f_Running = false; });
     f_Cancelled = false;
     f_FailureText.clear();
+    // The last dialogue's mode end was not awaited; on a slow device its
+    // answer is still on the way, and this dialogue's mode start would take
+    // it for its own.
+    f_Data.Link->DoProcess_WaitPendingAck();
     const int rsPortNum = f_Host.RsPortIndex() + 1;
     if (a_Kind == TKind::Read) {
         f_Data.PjSettings_ReadTemp->SetRsPortNum(rsPortNum);

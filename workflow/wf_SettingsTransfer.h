@@ -46,7 +46,9 @@ struct TSettingsTransferData {
 // device's projector-configuration mode: start the mode, the requests, end
 // the mode (without update after a read, with update after a write), then
 // one message. Runs on the GUI thread; the acknowledgement waits keep the
-// event loop going.
+// event loop going. The mode end is not awaited, but the next dialogue
+// starts only once its answer has come or its answer time is over; a host
+// that ends calls Tmod_IF_ForHardware::DoProcess_WaitPendingAck first.
 class TSettingsTransfer {
   public:
     enum class TResult {

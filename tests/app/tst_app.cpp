@@ -8,10 +8,19 @@
 
 #include "TestFiles.h"
 
+#include <unistd.h>
+
 class TestApp : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void secondCopyEndsAtOnceAndTouchesNothing();
+    void lockOfAnotherUserDoesNotKeepTheProgramOut();
+
+  private:
+    // The copies keep their lock and socket here, not in the user's own
+    // runtime folder.
+    QTemporaryDir f_Runtime;
 };
 
 namespace {
@@ -22,15 +31,28 @@ QString CopyProgram(const QTemporaryDir& a_Dir) {
     return QFile::copy(QStringLiteral(PJ_APP_PATH), target) ? target : QString();
 }
 
-QProcessEnvironment Environment(const QString& a_Key) {
+QProcessEnvironment Environment(const QString& a_Key, const QString& a_Runtime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", a_Runtime);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("PJCONFIG_INSTANCE_KEY", a_Key);
     env.insert("PJCONFIG_EXTRA_PORTS", "");
     return env;
 }
 
+void Stop(QProcess& a_Process) {
+    a_Process.terminate();
+    if (!a_Process.waitForFinished(5000)) {
+        a_Process.kill();
+        a_Process.waitForFinished(5000);
+    }
+}
+
 }  // namespace
+
+void TestApp::initTestCase() {
+    QVERIFY(f_Runtime.isValid());
+}
 
 void TestApp::secondCopyEndsAtOnceAndTouchesNothing() {
     const QString key =
@@ -42,7 +64,7 @@ void TestApp::secondCopyEndsAtOnceAndTouchesNothing() {
     QVERIFY(!firstExe.isEmpty() && !secondExe.isEmpty());
 
     QProcess first;
-    first.setProcessEnvironment(Environment(key));
+    first.setProcessEnvironment(Environment(key, f_Runtime.path()));
     first.start(firstExe, {});
     QVERIFY(first.waitForStarted());
     // At first start the settings file is made beside the program.
@@ -52,7 +74,7 @@ void TestApp::secondCopyEndsAtOnceAndTouchesNothing() {
     AgeFile(firstIni);
 
     QProcess second;
-    second.setProcessEnvironment(Environment(key));
+    second.setProcessEnvironment(Environment(key, f_Runtime.path()));
     second.start(secondExe, {});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -61,12 +83,42 @@ void TestApp::secondCopyEndsAtOnceAndTouchesNothing() {
     QCOMPARE(QDir(secondDir.path()).entryList(QDir::Files), QStringList{"pjconfig"});
     QVERIFY(!WasWritten(firstIni));
     QCOMPARE(first.state(), QProcess::Running);
+    // A start that shows nothing says why.
+    QVERIFY2(second.readAllStandardError().contains("pjconfig: already running; its window was "
+                                                    "brought to the front"),
+             "no word of the running copy on standard error");
 
-    first.terminate();
-    if (!first.waitForFinished(5000)) {
-        first.kill();
-        first.waitForFinished(5000);
+    Stop(first);
+}
+
+void TestApp::lockOfAnotherUserDoesNotKeepTheProgramOut() {
+    if (::geteuid() != 0) {
+        QSKIP("standing in for another user's lock file needs chown, so root");
     }
+    const QString key =
+        QStringLiteral("pjconfig-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    // The lock names a live process (pid 1), as one of another user would.
+    const QString folder = QDir(f_Runtime.path()).filePath("pjconfig");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString lock = QDir(folder).filePath(key + ".lock");
+    WriteAll(lock, "1\npjconfig\nhost\n");
+    QVERIFY(::chown(QFile::encodeName(lock).constData(), 54321, 54321) == 0);
+
+    QTemporaryDir dir;
+    const QString exe = CopyProgram(dir);
+    QVERIFY(!exe.isEmpty());
+    QProcess program;
+    program.setProcessEnvironment(Environment(key, f_Runtime.path()));
+    program.start(exe, {});
+    QVERIFY(program.waitForStarted());
+    // It starts (its settings file appears) and says why it runs unguarded.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("pjconfig.ini")), 10000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QByteArray errors;
+    QTRY_VERIFY((errors += program.readAllStandardError()).contains("belongs to another user"));
+    QCOMPARE(QFileInfo(lock).ownerId(), 54321u);
+    Stop(program);
 }
 
 QTEST_GUILESS_MAIN(TestApp)

@@ -4,6 +4,7 @@
 #include "CL_cls_PjSettings.h"
 #include "dm_IF_ForHardware.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <new>
@@ -97,6 +98,8 @@ class TestDispatch : public QObject {
     void init();
     void cleanup();
     void openFailureText();
+    void accessHint_data();
+    void accessHint();
     void extraction_data();
     void extraction();
     void timerRunsOnlyWithBytes();
@@ -112,6 +115,8 @@ class TestDispatch : public QObject {
     void pjConfigAnswers();
     void ackRules_data();
     void ackRules();
+    void controlCharRefused_data();
+    void controlCharRefused();
     void cmdStrForSend_data();
     void cmdStrForSend();
 
@@ -568,6 +573,49 @@ void TestDispatch::ackRules() {
     QVERIFY(elapsed.elapsed() < 1000);
 }
 
+void TestDispatch::controlCharRefused_data() {
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("ack");
+    // Every control character, in each kind of value in turn: the serial
+    // settings, a command, a notification command.
+    // "~" stands for the character.
+    const QString frames[] = {QStringLiteral("@PJC:1 =COM 01~010101"),
+                              QStringLiteral("@PJC:1 =PON 0241~42"),
+                              QStringLiteral("@PJC:1 =PNT:1 01~")};
+    const QString acks[] = {QStringLiteral("=COM"), QStringLiteral("=PON"),
+                            QStringLiteral("=PNT:%d")};
+    QList<char16_t> controls;
+    for (char16_t c = 0; c < 0x20; ++c) {
+        controls << c;
+    }
+    controls << 0x7F;
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QString control(QChar(controls[i]));
+        QTest::addRow("0x%02X", unsigned(controls[i]))
+            << QString(frames[i % 3]).replace(u'~', control) << acks[i % 3];
+    }
+}
+
+void TestDispatch::controlCharRefused() {
+    QFETCH(QString, frame);
+    QFETCH(QString, ack);
+    f_ReadTemp->SetRsPortNum(1);
+    const QMap<QString, QString> before = ReadTempSnapshot(f_ReadTemp->PjSettings());
+    f_Link->DoProcess_FlushRxBuff();
+    f_Link->DoProcess_ReceivedCmd(frame);
+    QCOMPARE(ReadTempSnapshot(f_ReadTemp->PjSettings()), before);
+    QCOMPARE(f_Log, (QStringList{QStringLiteral("->受 ") + frame,
+                                 Tmod_IF_ForHardware::MalformedAnswerLogText()}));
+    // The step waiting for it fails as unanswered.
+    QVERIFY(!f_Link->WaitAck(ack));
+
+    // The same answer without the character is taken.
+    f_Link->DoProcess_FlushRxBuff();
+    f_Link->DoProcess_ReceivedCmd(frame.remove(QRegularExpression("[\\x00-\\x1f\\x7f]")));
+    QVERIFY(f_Link->WaitAck(ack));
+    QVERIFY(ReadTempSnapshot(f_ReadTemp->PjSettings()) != before);
+}
+
 void TestDispatch::cmdStrForSend_data() {
     QTest::addColumn<QString>("cmd");
     QTest::addColumn<QString>("field");
@@ -593,15 +641,56 @@ void TestDispatch::cmdStrForSend() {
 void TestDispatch::openFailureText() {
     using L = Tmod_IF_ForHardware;
     QCOMPARE(
-        L::ComPortOpenFailureText("/dev/ttyUSB0", "No such file or directory", false, ""),
+        L::ComPortOpenFailureText("/dev/ttyUSB0", "No such file or directory", QString()),
         QStringLiteral("通信ポート /dev/ttyUSB0 を開けませんでした（No such file or directory）"));
-#ifdef Q_OS_LINUX
-    const QString denied = L::ComPortOpenFailureText("ttyUSB0", "Permission denied", true, "uucp");
-    QVERIFY(denied.startsWith(
-        QStringLiteral("通信ポート ttyUSB0 を開けませんでした（Permission denied）。")));
-    QVERIFY(denied.contains(QStringLiteral("グループ uucp")));
-    QVERIFY(denied.contains(QStringLiteral("usermod -aG uucp")));
-    QVERIFY(L::ComPortOpenFailureText("ttyS0", "Permission denied", true, "")
+    QCOMPARE(L::ComPortOpenFailureText("ttyUSB0", "Permission denied", "hint"),
+             QStringLiteral("通信ポート ttyUSB0 を開けませんでした（Permission denied）。hint"));
+}
+
+void TestDispatch::accessHint_data() {
+    QTest::addColumn<int>("mode");    // of the file standing in for the device
+    QTest::addColumn<bool>("group");  // whether joining its group is the advice
+    QTest::newRow("group may read and write") << 0660 << true;
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group may only read") << 0640 << false;
+    QTest::newRow("group may only write") << 0620 << false;
+}
+
+void TestDispatch::accessHint() {
+#ifndef Q_OS_LINUX
+    QSKIP("the access hint is for Linux device files");
+#else
+    QFETCH(int, mode);
+    QFETCH(bool, group);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("ttyUSB0");
+    QFile device(path);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+    QFile::Permissions permissions;
+    const QFile::Permission bits[] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
+                                      QFile::ReadGroup, QFile::WriteGroup, QFile::ExeGroup,
+                                      QFile::ReadOther, QFile::WriteOther, QFile::ExeOther};
+    for (int i = 0; i < 9; ++i) {
+        if (mode & (0400 >> i)) {
+            permissions |= bits[i];
+        }
+    }
+    QVERIFY(device.setPermissions(permissions));
+    const QFileInfo info(path);
+
+    const QString hint = Tmod_IF_ForHardware::ComPortAccessHint(path);
+    if (group) {
+        QCOMPARE(hint, QStringLiteral("使用するにはグループ %1 に参加してください"
+                                      "（sudo usermod -aG %1 $USER の後、ログインし直す）")
+                           .arg(info.group()));
+    } else {
+        QCOMPARE(hint,
+                 QStringLiteral("このポートを開けるのは所有者 %1 だけです").arg(info.owner()));
+    }
+    // A port that cannot be looked at gets the usual group.
+    QVERIFY(Tmod_IF_ForHardware::ComPortAccessHint(dir.filePath("missing"))
                 .contains(QStringLiteral("グループ dialout")));
 #endif
 }

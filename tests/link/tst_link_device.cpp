@@ -217,6 +217,8 @@ class TestLinkDevice : public QObject {
     void timeout();
     void unfinishedFrameDoesNotHoldTheFlush();
     void hangUpDuringWait();
+    void staleBytesDroppedAtOpen_data();
+    void staleBytesDroppedAtOpen();
 
   private:
     bool Open();
@@ -519,6 +521,39 @@ void TestLinkDevice::hangUpDuringWait() {
     QVERIFY(f_Pty->Start(f_Pty->PortPath()));
     QVERIFY(Open());
     QVERIFY(f_Link->SendCmd_ForPjConfig_RequestComSettings(1, true));
+}
+
+void TestLinkDevice::staleBytesDroppedAtOpen_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("stale");
+    // The answer to a command of the last session, still queued on the line.
+    QTest::newRow("answer queued on the line") << true << QByteArray("\x1b@RUN =MOD PJC\r");
+    // Half an answer left by a hang-up, already in our buffer.
+    QTest::newRow("half answer in our buffer") << false << QByteArray("\x1b@RUN =MOD P");
+}
+
+void TestLinkDevice::staleBytesDroppedAtOpen() {
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, stale);
+    if (closed) {
+        QVERIFY(f_Link->CloseComPort());
+    }
+    emit f_Sim->BytesToPc(stale);
+    if (closed) {
+        WaitMSec(100);  // the bytes wait in the driver
+    } else {
+        QTRY_COMPARE(f_Link->RxBuff(), QString::fromLatin1(stale));
+    }
+    f_Log.clear();
+    QVERIFY(Open());
+    QVERIFY(f_Link->RxBuff().isEmpty());
+
+    // The first answer after the opening is taken whole, and alone.
+    f_Sim->SendUnsolicited("@RUN =PWR 1");
+    QTRY_COMPARE(f_Status.PowerStat(), psPowerOn);
+    WaitMSec(100);
+    QCOMPARE(f_Status.RunMode(), rmNone);
+    QCOMPARE(f_Log, QStringList{QStringLiteral("->受 @RUN =PWR 1")});
 }
 
 QTEST_GUILESS_MAIN(TestLinkDevice)

@@ -79,6 +79,11 @@ class TestTransfer : public QObject {
     void secondStartWhileWaitingDoesNothing();
     void cancelEndsAtOnceWithoutMessage();
     void hostThatThrowsLeavesNoDialogueRunning();
+    void slowModeEndIsNotTakenByTheNextDialogue_data();
+    void slowModeEndIsNotTakenByTheNextDialogue();
+    void silentModeEndDelaysTheNextDialogueOnlyItsAnswerTime();
+    void malformedAnswerFailsItsStep_data();
+    void malformedAnswerFailsItsStep();
 
   private:
     QStringList Frames() const { return f_Sim->ReceivedFrames(); }
@@ -403,6 +408,119 @@ void TestTransfer::cancelEndsAtOnceWithoutMessage() {
     QCOMPARE(Frames(), (QStringList{kStart, "@PJC:1 ?COM"}));
     QVERIFY(f_Host->Errors.isEmpty());
     QVERIFY(f_Host->Infos.isEmpty());
+}
+
+void TestTransfer::slowModeEndIsNotTakenByTheNextDialogue_data() {
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("gap");
+    QTest::addColumn<int>("delay");
+    // Answers written two bytes at a time, as by a slow line.
+    QTest::newRow("split answers") << 2 << 10 << 0;
+    QTest::newRow("late answers") << 0 << 0 << 150;
+}
+
+void TestTransfer::slowModeEndIsNotTakenByTheNextDialogue() {
+    // A write checked by a read right after it: the read's mode start must
+    // get its own answer, not the write's mode end's.
+    QFETCH(int, chunk);
+    QFETCH(int, gap);
+    QFETCH(int, delay);
+    f_Link->SetAnswerTimeoutMSec(5000);
+    TSimFaults faults;
+    faults.SplitChunkBytes = chunk;
+    faults.SplitGapMSec = gap;
+    faults.AnswerDelayMSec = delay;
+    f_Sim->SetFaults(faults);
+    f_RsPorts->Items(0)->SetPjSettingId(7);
+
+    QCOMPARE(f_Transfer->DoProcess_WriteRsPortSettings(), TSettingsTransfer::TResult::Done);
+    QVERIFY(f_Link->HasPendingAck());
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
+    QCOMPARE(f_Host->Errors, QStringList());
+    QCOMPARE(f_ReadList->Items(0)->PjSettingId(), 7);
+    QCOMPARE(f_ReadList->Items(0)->CmdList().PowerOn, f_List->Items(0)->CmdList().PowerOn);
+    // A second write straight after the read, as a batch does.
+    QCOMPARE(f_Transfer->DoProcess_WriteRsPortSettings(), TSettingsTransfer::TResult::Done);
+    QCOMPARE(f_Host->Errors, QStringList());
+    f_Link->DoProcess_WaitPendingAck();
+    QVERIFY(!f_Link->HasPendingAck());
+    QCOMPARE(f_HardwareStatus->RunMode(), rmRunning);
+}
+
+void TestTransfer::silentModeEndDelaysTheNextDialogueOnlyItsAnswerTime() {
+    // A device that never answers the mode end costs the next dialogue the
+    // rest of that answer time (300 ms here), and no failure.
+    StoreSampleSetting(*f_Sim, 1);
+    TSimFaults faults;
+    faults.SilentOps = {QStringLiteral(">PJC")};
+    f_Sim->SetFaults(faults);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 startSentAt = -1;
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, f_Sim, [&](const QString& a_Frame) {
+        if (a_Frame == kStart && startSentAt < 0) {
+            startSentAt = elapsed.elapsed();
+        }
+    });
+    QVERIFY(f_Link->SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, false));
+    QVERIFY(f_Link->HasPendingAck());
+    QTRY_COMPARE(Frames(), QStringList{kQuitWithoutUpdate});
+    f_Sim->SetFaults(TSimFaults());
+    f_Sim->ClearReceived();
+
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
+    QVERIFY2(startSentAt >= 300, qPrintable(QString::number(startSentAt)));
+    QCOMPARE(f_Host->Errors, QStringList());
+
+    // A closed port brings no answer: nothing to wait for.
+    QVERIFY(f_Link->HasPendingAck());
+    QVERIFY(f_Link->CloseComPort());
+    QVERIFY(!f_Link->HasPendingAck());
+    QTRY_COMPARE(Frames(), ReadFrames(1, true));
+}
+
+void TestTransfer::malformedAnswerFailsItsStep_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("serial settings with LF") << "COM"
+                                             << "12\n0510"
+                                             << "（1）";
+    QTest::newRow("power on with a section") << "PON"
+                                             << "0241\n[PJ_02]"
+                                             << "（2-1）";
+    QTest::newRow("power off with NUL") << "POF" << QString("0141") + QChar(0) << "（2-2）";
+    QTest::newRow("running notify with DEL") << "PNT:1"
+                                             << "01\x7f"
+                                             << "（2-5）";
+}
+
+void TestTransfer::malformedAnswerFailsItsStep() {
+    QFETCH(QString, op);
+    QFETCH(QString, field);
+    QFETCH(QString, step);
+    StoreSampleSetting(*f_Sim, 1);
+    if (op == u"COM") {
+        f_Sim->SetStoredComField(1, field);
+    } else {
+        f_Sim->SetStoredCmdField(1, op, field);
+    }
+    f_ReadList->Items(0)->SetPjSettingName(QStringLiteral("earlier"));
+
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Failed);
+    QCOMPARE(
+        f_Host->Errors,
+        QStringList{QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。") +
+                    step});
+    QCOMPARE(f_Host->Infos, QStringList());
+    QCOMPARE(f_ReadList->Items(0)->PjSettingName(), QStringLiteral("earlier"));
+    QVERIFY(f_Host->Shown.isEmpty());
+    const TCmdList& collected = f_ReadTemp->PjSettings().CmdList();
+    for (const QString& cmd :
+         {collected.PowerOn, collected.PowerOff, collected.PowerStatusRequest,
+          collected.PowerStatusNotify_Standby, collected.PowerStatusNotify_Running}) {
+        QVERIFY2(!cmd.contains(QRegularExpression("[\\x00-\\x1f\\x7f]")), qPrintable(cmd));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
