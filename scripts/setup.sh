@@ -5,7 +5,7 @@
 # with sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n)
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
