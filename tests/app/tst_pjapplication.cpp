@@ -164,8 +164,9 @@ void TestPjApplication::standardTextsAreJapanese() {
             items << Shown(action->text()).section(u'\t', 0, 0);
         }
     }
-    QVERIFY2(!items.contains(QStringLiteral("Undo")) && !items.contains(QStringLiteral("Paste")),
-             qPrintable(items.join(u'|')));
+    QVERIFY2(
+        items.contains(QStringLiteral("元に戻す")) && items.contains(QStringLiteral("貼り付け")),
+        qPrintable(items.join(u'|')));
 }
 
 int main(int argc, char* argv[]) {
