@@ -40,11 +40,14 @@ void CentreOnScreen(QWidget* a_Window) {
 }
 
 void FitFirstColumn(QAbstractItemView* a_View, int a_MinWidth) {
+    // A little room after the longest label, so it does not run into the
+    // value beside it.
+    const int gap = a_View->fontMetrics().averageCharWidth();
     if (auto* tree = qobject_cast<QTreeView*>(a_View)) {
         tree->resizeColumnToContents(0);
-        tree->setColumnWidth(0, std::max(a_MinWidth, tree->columnWidth(0)));
+        tree->setColumnWidth(0, std::max(a_MinWidth, tree->columnWidth(0) + gap));
     } else if (auto* table = qobject_cast<QTableView*>(a_View)) {
         table->resizeColumnToContents(0);
-        table->setColumnWidth(0, std::max(a_MinWidth, table->columnWidth(0)));
+        table->setColumnWidth(0, std::max(a_MinWidth, table->columnWidth(0) + gap));
     }
 }
