@@ -1,9 +1,64 @@
 #include "PjApplication.h"
 
+#include "DialogSeam.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <exception>
+
+namespace {
+
+const QString kUnknownError = QStringLiteral("原因不明のエラーが発生しました。");
+
+}  // namespace
+
+bool TPjApplication::LoadQtTranslation() {
+    auto* translator = new QTranslator(this);
+    // qtbase_ja.qm, from the package qt6-translations-l10n on Debian.
+    if (!translator->load(QStringLiteral("qtbase_ja"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return installTranslator(translator);
+}
+
+void TPjApplication::SetErrorHandler(TDialogSeam* a_Dialogs, const QString& a_Title,
+                                     TLogWriter a_Log) {
+    f_Dialogs = a_Dialogs;
+    f_Title = a_Title;
+    f_Log = std::move(a_Log);
+}
+
 bool TPjApplication::notify(QObject* a_Receiver, QEvent* a_Event) {
     try {
         return QApplication::notify(a_Receiver, a_Event);
+    } catch (const std::exception& e) {
+        DoProcess_AppException(QString::fromUtf8(e.what()));
     } catch (...) {
-        return false;
+        DoProcess_AppException(kUnknownError);
+    }
+    return false;
+}
+
+void TPjApplication::DoProcess_AppException(const QString& a_Message) {
+    const QString message = a_Message.isEmpty() ? kUnknownError : a_Message;
+    try {
+        if (f_Log) {
+            f_Log(QStringLiteral("エラー: ") + message);
+        } else {
+            qWarning("pjconfig: %s", qUtf8Printable(message));
+        }
+        // An error raised again while its box is up (a timer, say) is only
+        // logged: boxes never pile up.
+        if (f_Dialogs != nullptr && !f_ShowingError) {
+            f_ShowingError = true;
+            f_Dialogs->ShowError(message, f_Title);
+            f_ShowingError = false;
+        }
+    } catch (...) {
+        // Reporting failed too; nothing may leave here.
+        f_ShowingError = false;
     }
 }

@@ -1,12 +1,37 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 
-// The application object: an error that reaches the event loop from a
-// handler is dropped here, silently, so that it never crosses into Qt.
+#include <functional>
+
+class TDialogSeam;
+
+// The application object. An error that escapes an event handler ends here,
+// never crossing into Qt: once SetErrorHandler has been called it is shown
+// in an error box captioned with the application title and logged.
 class TPjApplication : public QApplication {
     Q_OBJECT
   public:
+    using TLogWriter = std::function<void(const QString&)>;
+
     TPjApplication(int& a_Argc, char** a_Argv) : QApplication(a_Argc, a_Argv) {}
+
+    // Loads Qt's own Japanese texts (standard buttons, context menus) from
+    // Qt's translations folder, QLibraryInfo::path(TranslationsPath).
+    // false: the file is missing; Qt's texts then stay English.
+    bool LoadQtTranslation();
+
+    // Where unhandled errors go. a_Dialogs null: they are only logged.
+    void SetErrorHandler(TDialogSeam* a_Dialogs, const QString& a_Title, TLogWriter a_Log);
+
     bool notify(QObject* a_Receiver, QEvent* a_Event) override;
+
+  private:
+    void DoProcess_AppException(const QString& a_Message);
+
+    TDialogSeam* f_Dialogs = nullptr;
+    QString f_Title;
+    TLogWriter f_Log;
+    bool f_ShowingError = false;
 };

@@ -12,6 +12,11 @@
 
 int main(int argc, char* argv[]) {
     TPjApplication app(argc, argv);
+    // Standard buttons and context menus in Japanese; without the file
+    // they stay English, which is no reason not to start.
+    if (!app.LoadQtTranslation()) {
+        qWarning("pjconfig: Qt's Japanese translation (qtbase_ja) not found");
+    }
 
     // A second copy brings the first to the front and ends before it
     // touches any file.
@@ -34,6 +39,9 @@ int main(int argc, char* argv[]) {
                              SystemComPortNames())) {
         return 1;
     }
+    app.SetErrorHandler(&dialogs, formMain.ApplicationTitle(), [&formMain](const QString& a_Text) {
+        formMain.DoProcess_WriteDebugMemo(a_Text);
+    });
     Tmod_IF_ForHardware mod_IF_ForHardware;
     TFormPjSettings formPjSettings(dialogs, &formMain);
     TFormCmdTest_ForHardware formCmdTest(formMain.DebugMode(), &formMain);
@@ -46,5 +54,8 @@ int main(int argc, char* argv[]) {
         formMain.activateWindow();
     });
     formMain.show();
-    return app.exec();
+    const int result = app.exec();
+    // The window and the boxes go before the application object.
+    app.SetErrorHandler(nullptr, QString(), {});
+    return result;
 }

@@ -5,7 +5,7 @@
 # with sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n)
 # For scripts/package.sh: dpkg-shlibdeps and desktop-file-validate.
 packages+=(dpkg-dev desktop-file-utils)
 case "${1:-}" in

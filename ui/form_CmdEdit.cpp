@@ -2,18 +2,39 @@
 
 #include "CL_CmdStr.h"
 #include "DialogSeam.h"
+#include "WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
+
+// The "after" box: pasted or dropped text arrives upper-cased, in the same
+// single edit, so Ctrl+Z takes back the paste as a whole.
+class TCmdStrEdit : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    void insertFromMimeData(const QMimeData* a_Source) override {
+        if (!a_Source->hasText()) {
+            return;
+        }
+        QMimeData upper;
+        upper.setText(a_Source->text().toUpper());
+        QPlainTextEdit::insertFromMimeData(&upper);
+    }
+};
 
 QGroupBox* ExampleGroup(const QString& a_Title, const QString& a_Label, const QString& a_Example,
                         const QStringList& a_Help, QWidget* a_Parent) {
@@ -52,7 +73,7 @@ TFormCmdEdit::TFormCmdEdit(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     layout->addWidget(memoCmdStr_BeforeModify);
 
     layout->addWidget(new QLabel(QStringLiteral("変更後（最大32文字）："), this));
-    memoCmdStr_AfterModify = new QPlainTextEdit(this);
+    memoCmdStr_AfterModify = new TCmdStrEdit(this);
     memoCmdStr_AfterModify->setMaximumHeight(60);
     memoCmdStr_AfterModify->setTabChangesFocus(true);
     // Hex text only: no input method, so no full-width characters.
@@ -61,7 +82,6 @@ TFormCmdEdit::TFormCmdEdit(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     layout->addWidget(memoCmdStr_AfterModify);
 
     btnInsertWildCard = new QPushButton(QStringLiteral("ワイルドカードの挿入"), this);
-    btnInsertWildCard->setAutoDefault(false);
     auto* wildRow = new QHBoxLayout;
     wildRow->addStretch();
     wildRow->addWidget(btnInsertWildCard);
@@ -91,7 +111,8 @@ TFormCmdEdit::TFormCmdEdit(TDialogSeam& a_Dialogs, QWidget* a_Parent)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    btnOk->setAutoDefault(false);
+    // Enter on a focused button presses that button; anywhere else that
+    // does not take Enter itself it closes without a change.
     btnCancel->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -116,6 +137,13 @@ void TFormCmdEdit::Init(const QString& a_CmdType, const QString& a_CmdStr) {
     DoProcess_UpdateOk();
 }
 
+void TFormCmdEdit::setVisible(bool a_Visible) {
+    if (a_Visible && !isVisible()) {
+        CentreOnScreen(this);
+    }
+    QDialog::setVisible(a_Visible);
+}
+
 void TFormCmdEdit::showEvent(QShowEvent* a_Event) {
     QDialog::showEvent(a_Event);
     memoCmdStr_AfterModify->setFocus();
@@ -128,41 +156,70 @@ bool TFormCmdEdit::eventFilter(QObject* a_Watched, QEvent* a_Event) {
         if (key->modifiers().testFlag(Qt::ControlModifier) || key->text().isEmpty()) {
             return QDialog::eventFilter(a_Watched, a_Event);
         }
-        // Editing and moving keys are no characters to filter.
+        // Editing and moving keys are no characters to filter; Escape
+        // closes the dialog.
         switch (key->key()) {
             case Qt::Key_Backspace:
             case Qt::Key_Delete:
             case Qt::Key_Tab:
             case Qt::Key_Backtab:
+            case Qt::Key_Escape:
                 return QDialog::eventFilter(a_Watched, a_Event);
             default:
                 break;
         }
-        if (!IsCmdEditChar(key->text().front())) {
+        const QChar typed = key->text().front();
+        if (!IsCmdEditChar(typed)) {
             return true;  // discarded, Enter and space included
+        }
+        if (typed.isLower()) {
+            // The upper-case letter is typed in its place: one ordinary
+            // edit, which Ctrl+Z takes back like any other.
+            QKeyEvent upper(key->type(), key->key(), key->modifiers(), QString(typed.toUpper()),
+                            key->isAutoRepeat(), key->count());
+            QCoreApplication::sendEvent(memoCmdStr_AfterModify, &upper);
+            return true;
         }
     }
     return QDialog::eventFilter(a_Watched, a_Event);
 }
 
 void TFormCmdEdit::DoProcess_UpperCase() {
+    // Typed and pasted text arrives upper-cased already; this is for text
+    // put in by the program. Only the letters are replaced, in the edit
+    // that brought them, so the undo history stays.
     if (f_InUpperCase) {
         return;
     }
-    const QString text = memoCmdStr_AfterModify->toPlainText();
-    const QString upper = text.toUpper();
-    if (upper == text) {
+    QTextDocument* document = memoCmdStr_AfterModify->document();
+    const QString text = document->toPlainText();
+    if (text.toUpper() == text) {
         return;
     }
     f_InUpperCase = true;
-    QTextCursor cursor = memoCmdStr_AfterModify->textCursor();
-    const int position = cursor.position();
-    const int anchor = cursor.anchor();
-    memoCmdStr_AfterModify->setPlainText(upper);
-    cursor = memoCmdStr_AfterModify->textCursor();
-    cursor.setPosition(anchor);
-    cursor.setPosition(position, QTextCursor::KeepAnchor);
-    memoCmdStr_AfterModify->setTextCursor(cursor);
+    const bool hadUndo = document->isUndoAvailable();
+    const QTextCursor shown = memoCmdStr_AfterModify->textCursor();
+    const int position = shown.position();
+    const int anchor = shown.anchor();
+    QTextCursor cursor(document);
+    cursor.joinPreviousEditBlock();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar upper = text[i].toUpper();
+        if (upper != text[i]) {
+            cursor.setPosition(i);
+            cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
+            cursor.insertText(QString(upper));
+        }
+    }
+    cursor.endEditBlock();
+    if (!hadUndo) {
+        // Text set as a whole: there is nothing to go back to.
+        document->clearUndoRedoStacks();
+    }
+    QTextCursor restored = memoCmdStr_AfterModify->textCursor();
+    restored.setPosition(anchor);
+    restored.setPosition(position, QTextCursor::KeepAnchor);
+    memoCmdStr_AfterModify->setTextCursor(restored);
     f_InUpperCase = false;
 }
 

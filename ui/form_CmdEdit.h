@@ -32,6 +32,9 @@ class TFormCmdEdit : public QDialog {
     // "OK" only when the trimmed texts differ.
     void DoProcess_UpdateOk();
 
+  public slots:
+    void setVisible(bool a_Visible) override;
+
   protected:
     bool eventFilter(QObject* a_Watched, QEvent* a_Event) override;
     void showEvent(QShowEvent* a_Event) override;

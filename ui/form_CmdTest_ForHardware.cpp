@@ -4,6 +4,7 @@
 #include "DialogSeam.h"
 #include "GroupItem.h"
 #include "MyAppData.h"
+#include "WindowPlacement.h"
 #include "dm_IF_ForHardware.h"
 #include "wf_CmdTest.h"
 #include "wf_StatusRows.h"
@@ -542,6 +543,26 @@ void TFormCmdTest_ForHardware::Init_StatusRows() {
 }
 
 // ---------------------------------------------------------------- showing and idle
+
+void TFormCmdTest_ForHardware::setVisible(bool a_Visible) {
+    if (a_Visible && !isVisible()) {
+        CentreOnScreen(this);
+    }
+    QDialog::setVisible(a_Visible);
+}
+
+void TFormCmdTest_ForHardware::keyPressEvent(QKeyEvent* a_Event) {
+    // The console has neither an Escape nor a default button: Escape does
+    // not close it, and Enter sends a command only from its own focused
+    // "実行" button, never from a list or a field.
+    const int key = a_Event->key();
+    if (a_Event->matches(QKeySequence::Cancel) || key == Qt::Key_Escape || key == Qt::Key_Enter ||
+        key == Qt::Key_Return) {
+        a_Event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(a_Event);
+}
 
 void TFormCmdTest_ForHardware::showEvent(QShowEvent* a_Event) {
     QDialog::showEvent(a_Event);

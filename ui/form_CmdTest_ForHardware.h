@@ -164,8 +164,12 @@ class TFormCmdTest_ForHardware : public QDialog {
     // The check of a changed spin field (not the picture-in-picture ones).
     void spinValue_Change(TSpinEdit* a_Spin);
 
+  public slots:
+    void setVisible(bool a_Visible) override;
+
   protected:
     void showEvent(QShowEvent* a_Event) override;
+    void keyPressEvent(QKeyEvent* a_Event) override;
 
   private:
     void Init_Controls();

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "StatusLamp.h"
+#include "WindowPlacement.h"
 #include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
 #include "form_CmdTest_ForHardware.h"
@@ -120,7 +121,8 @@ void TFormMain::Init_Controls() {
     connect(menuTools_PjSettings, &QAction::triggered, this, &TFormMain::menuTools_PjSettingsClick);
     connect(menuTools_CmdTest_ForHardware, &QAction::triggered, this,
             &TFormMain::menuTools_CmdTest_ForHardwareClick);
-    resize(1264, 726);
+    // 1264 x 726 is the client area below the menu bar.
+    resize(1264, 726 + menuBar()->sizeHint().height());
 }
 
 QWidget* TFormMain::Init_PortSettingsTab() {
@@ -189,6 +191,7 @@ QWidget* TFormMain::Init_PortSettingsTab() {
         new QTreeWidgetItem(FindOrAddGroup(lvPjSettings, row.Group), {row.Caption, QString()});
     }
     lvPjSettings->expandAll();
+    FitFirstColumn(lvPjSettings, 180);
     grpLayout->addWidget(lvPjSettings, 1);
 
     grpLayout->addWidget(new QLabel(QStringLiteral("コマンド内容："), grp));
@@ -301,6 +304,13 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     data.RsPortSettingsList = &f_RsPortSettingsList;
     TSettingsTransferHost& host = *this;
     f_Transfer = std::make_unique<TSettingsTransfer>(data, host);
+}
+
+void TFormMain::setVisible(bool a_Visible) {
+    if (a_Visible && !isVisible()) {
+        CentreOnScreen(this);
+    }
+    QMainWindow::setVisible(a_Visible);
 }
 
 void TFormMain::showEvent(QShowEvent* a_Event) {

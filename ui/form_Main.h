@@ -52,6 +52,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
                                       int a_Type_Open_PjSetting_From);
 
     bool DebugMode() const { return f_DebugMode; }
+    // The product name: the caption of the program's own error boxes.
+    const QString& ApplicationTitle() const { return f_ApplicationTitle; }
     QString ComPortNum() const;
     const TMyComPortSettings& ComSettings() const { return f_ComSettings; }
     const TEnvSettings& EnvSettings() const { return f_EnvSettings; }
@@ -102,6 +104,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings);
     void DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings);
     void DoProcess_ShowRsPortSettings(int a_PortIndex);
+
+  public slots:
+    void setVisible(bool a_Visible) override;
 
   protected:
     void showEvent(QShowEvent* a_Event) override;

@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "IniFile.h"
 #include "MyAppData.h"
+#include "WindowPlacement.h"
 #include "dm_IF_Pj.h"
 #include "form_CmdEdit.h"
 #include "wf_Messages.h"
@@ -136,10 +137,13 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     lvCmdList->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvCmdList->setSelectionMode(QAbstractItemView::SingleSelection);
     lvCmdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the buttons, not round the cells.
+    lvCmdList->setTabKeyNavigation(false);
     for (int row = 0; row < kCmdRowCaptions.size(); ++row) {
         lvCmdList->setItem(row, 0, new QTableWidgetItem(kCmdRowCaptions[row]));
         lvCmdList->setItem(row, 1, new QTableWidgetItem());
     }
+    FitFirstColumn(lvCmdList, 150);
     cmdsLayout->addWidget(lvCmdList);
     btnCmdEdit = new QPushButton(QStringLiteral("編集..."), cmds);
     btnCmdTest = new QPushButton(QStringLiteral("コマンドテスト（→プロジェクター）"), cmds);
@@ -158,11 +162,8 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-    // Enter anywhere that does not take it closes without saving.
-    for (QPushButton* button :
-         {btnAdd, btnDel, btnPjSettingNameEdit, btnCmdEdit, btnCmdTest, btnOk}) {
-        button->setAutoDefault(false);
-    }
+    // Enter on a focused button presses that button; anywhere else that
+    // does not take Enter itself it closes without saving.
     btnCancel->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -213,6 +214,13 @@ bool TFormPjSettings::Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read,
     DoProcess_ShowCurrent();
     ApplicationEvents1Idle();
     return true;
+}
+
+void TFormPjSettings::setVisible(bool a_Visible) {
+    if (a_Visible && !isVisible()) {
+        CentreOnScreen(this);
+    }
+    QDialog::setVisible(a_Visible);
 }
 
 void TFormPjSettings::showEvent(QShowEvent* a_Event) {

@@ -71,6 +71,7 @@ class TFormPjSettings : public QDialog {
 
   public slots:
     void done(int a_Result) override;
+    void setVisible(bool a_Visible) override;
 
   protected:
     void showEvent(QShowEvent* a_Event) override;
