@@ -171,8 +171,13 @@ int TCliSession::Run() {
                       f_Options.IniFile);
     f_IniFileFullPath = IniFileFullPath();
     try {
-        DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                               f_PjSettingsList_Read, f_RsPortSettingsList);
+        // A port correction that could not be saved, or a file that changed
+        // hands: the command goes on, the user hears of it.
+        for (const QString& note :
+             DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                                    f_PjSettingsList_Read, f_RsPortSettingsList)) {
+            ShowWarning(note);
+        }
     } catch (const EIniFileError& e) {
         ShowErrorMessage(kMsg_InitFailed);
         CliPrintErr(e.Message());
@@ -344,7 +349,10 @@ int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {
     entry->SetPjSettingType(pjtUser);
     f_PjSettingsList.Add(std::move(entry));
     try {
-        f_PjSettingsList.Save(f_IniFileFullPath);
+        const QString note = f_PjSettingsList.Save(f_IniFileFullPath);
+        if (!note.isEmpty()) {
+            ShowWarning(note);
+        }
     } catch (const EIniFileError& e) {
         ShowErrorMessage(kMsg_SaveFailed);
         CliPrintErr(e.Message());
@@ -398,7 +406,10 @@ int TCliSession::DoProcess_Write() {
         const int previous = assignment->PjSettingId();
         assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
         try {
-            f_RsPortSettingsList.Save(f_IniFileFullPath);
+            const QString note = f_RsPortSettingsList.Save(f_IniFileFullPath);
+            if (!note.isEmpty()) {
+                ShowWarning(note);
+            }
         } catch (const EIniFileError& e) {
             assignment->SetPjSettingId(previous);
             ShowErrorMessage(kMsg_SaveFailed);

@@ -74,7 +74,8 @@ bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettings
 }
 
 bool TRsPortSettingsList::CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList,
-                                             const QString& a_IniFileFullPath) {
+                                             const QString& a_IniFileFullPath,
+                                             QString* a_SaveNote) {
     bool changed = false;
     for (const auto& item : f_Items) {
         if (a_DeletePjSettingIdList.contains(item->PjSettingId()) && item->PjSettingId() != 0) {
@@ -83,7 +84,10 @@ bool TRsPortSettingsList::CorrectPjSettingId(const QList<int>& a_DeletePjSetting
         }
     }
     if (changed) {
-        Save(a_IniFileFullPath);
+        const QString note = Save(a_IniFileFullPath);
+        if (a_SaveNote != nullptr) {
+            *a_SaveNote = note;
+        }
     }
     return changed;
 }

@@ -48,7 +48,7 @@ class TRsPortSettingsList {
     // Unassigns every port holding one of the deleted ids; saves only when
     // something changed. True when it did.
     bool CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList,
-                            const QString& a_IniFileFullPath);
+                            const QString& a_IniFileFullPath, QString* a_SaveNote = nullptr);
     bool CorrectPjSettingId(const QList<int>& a_DeletePjSettingIdList);
 
   private:

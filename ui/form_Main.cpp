@@ -567,7 +567,10 @@ void TFormMain::btnPjSettingsList_ItemChangeClick() {
     const int previous = assignment->PjSettingId();
     assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
     try {
-        f_RsPortSettingsList.Save(f_IniFileFullPath);
+        const QString note = f_RsPortSettingsList.Save(f_IniFileFullPath);
+        if (!note.isEmpty()) {
+            DoProcess_WriteDebugMemo(note);
+        }
     } catch (const EIniFileError& e) {
         // What the file does not hold is not the assignment.
         assignment->SetPjSettingId(previous);
@@ -606,11 +609,18 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
                                              int a_Type_Open_PjSetting_From) {
     if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&
         f_FormPjSettings->exec() == QDialog::Accepted) {
+        if (!f_FormPjSettings->SaveNote().isEmpty()) {
+            DoProcess_WriteDebugMemo(f_FormPjSettings->SaveNote());
+        }
         try {
             f_PjSettingsList.Load(f_IniFileFullPath);
             if (!f_FormPjSettings->DeletedIdList().isEmpty()) {
+                QString note;
                 f_RsPortSettingsList.CorrectPjSettingId(f_FormPjSettings->DeletedIdList(),
-                                                        f_IniFileFullPath);
+                                                        f_IniFileFullPath, &note);
+                if (!note.isEmpty()) {
+                    DoProcess_WriteDebugMemo(note);
+                }
             }
         } catch (const EIniFileError& e) {
             // The settings are saved; a port of the file may still name a

@@ -38,6 +38,8 @@ class TFormPjSettings : public QDialog {
     // Ids of the settings deleted in this opening; valid after "OK".
     const QList<int>& DeletedIdList() const { return f_Editor.DeletedIdList(); }
     QPlainTextEdit* memoLog() const { return f_memoLog; }
+    // After OK: the save's line for the log, or empty.
+    QString SaveNote() const { return f_Editor.SaveNote(); }
     const TPjSettingsEditor& Editor() const { return f_Editor; }
 
     // --- controls ---------------------------------------------------------

@@ -77,7 +77,8 @@ QString TPjSettingsEditor::DoProcess_Ok(const QString& a_IniFileFullPath) const 
     if (f_PjSettingNameEditing) {
         return kMsg_ConfirmName;
     }
-    f_PjSettingsList.Save(a_IniFileFullPath);
+    f_SaveNote.clear();
+    f_SaveNote = f_PjSettingsList.Save(a_IniFileFullPath);
     return {};
 }
 

@@ -61,6 +61,8 @@ class TPjSettingsEditor {
     // "OK": the message when it cannot close yet, else saves (raises
     // EIniFileError; the dialog then stays open) and returns empty.
     QString DoProcess_Ok(const QString& a_IniFileFullPath) const;
+    // The last save's line for the log (whose file it now is), or empty.
+    const QString& SaveNote() const { return f_SaveNote; }
 
     // a_SelectedCmdRows: how many command rows are selected, a_CmdRow the
     // selected one.
@@ -72,4 +74,5 @@ class TPjSettingsEditor {
     int f_CurrentIndex = -1;
     int f_Type_Open_PjSetting_From = 0;
     bool f_PjSettingNameEditing = false;
+    mutable QString f_SaveNote;
 };

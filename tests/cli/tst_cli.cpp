@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "wf_Messages.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -120,6 +121,7 @@ class TestCli : public QObject {
     void settingNamesEscaped();
     void settingsWarnings_data();
     void settingsWarnings();
+    void correctionThatCannotBeSaved();
     void badUsage_data();
     void badUsage();
     void helpPrintsTheUsage_data();
@@ -926,6 +928,24 @@ void TestCli::settingsWarnings() {
     QCOMPARE(run.Exit, 0);
     QCOMPARE(run.Err, QString(warnings).replace(QStringLiteral("FILE"), f_Ini));
     QCOMPARE(run.Out.count(u'\n'), presets ? 5 : 0);
+}
+
+void TestCli::correctionThatCannotBeSaved() {
+    PrepareIni(kModel_KTR_PV71A);
+    TRsPortSettingsList rsPorts;
+    rsPorts.Load(f_Ini);
+    rsPorts.Items(0)->SetPjSettingId(15);  // no such setting
+    rsPorts.Save(f_Ini);
+    const QByteArray before = ReadAll(f_Ini);
+
+    // The correction cannot be saved; the command still runs and says so.
+    const TRun run = Run({"list"}, CapChildFileSize);
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Out.contains(kUserName), qPrintable(run.Out));
+    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: warning: ") +
+                                kMsg_CorrectionNotSaved),
+             qPrintable(run.Err));
+    QCOMPARE(ReadAll(f_Ini), before);
 }
 
 // ---------------------------------------------------------------- refusals
