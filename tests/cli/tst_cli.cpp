@@ -942,9 +942,9 @@ void TestCli::correctionThatCannotBeSaved() {
     const TRun run = Run({"list"}, CapChildFileSize);
     QCOMPARE(run.Exit, 0);
     QVERIFY2(run.Out.contains(kUserName), qPrintable(run.Out));
-    QVERIFY2(run.Err.startsWith(QStringLiteral("pjconfig-cli: warning: ") +
-                                kMsg_CorrectionNotSaved),
-             qPrintable(run.Err));
+    QVERIFY2(
+        run.Err.startsWith(QStringLiteral("pjconfig-cli: warning: ") + kMsg_CorrectionNotSaved),
+        qPrintable(run.Err));
     QCOMPARE(ReadAll(f_Ini), before);
 }
 
