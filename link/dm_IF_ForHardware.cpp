@@ -136,8 +136,8 @@ bool Tmod_IF_ForHardware::OpenComPort(const QString& a_ComPort,
     // A new connection starts clean: a frame begun before it would swallow
     // the first answer after it.
     tmrRxBuffCheck->stop();
-    f_RxBuff.clear();
-    ResetRxScan();
+    DoProcess_ReportRxOverflow(true);
+    ClearRx();
     f_LatestReceivedCmd.clear();
     f_ReceivedSinceFlush.clear();
     if (f_ComPort1->Open()) {
@@ -207,7 +207,14 @@ void Tmod_IF_ForHardware::DoProcess_AppendRxBytes(const QByteArray& a_Bytes) {
     if (a_Bytes.isEmpty()) {
         return;
     }
-    f_RxBuff += QString::fromLatin1(a_Bytes);
+    // Only the newest kMaxRxBuffChars of a huge read can survive anyway.
+    const qsizetype skipped = std::max<qsizetype>(a_Bytes.size() - kMaxRxBuffChars, 0);
+    f_RxBuff += QString::fromLatin1(a_Bytes.constData() + skipped, a_Bytes.size() - skipped);
+    const qsizetype excess = skipped + std::max<qsizetype>(RxBuffSize() - kMaxRxBuffChars, 0);
+    if (excess > 0) {
+        f_RxDropped += excess;
+        ConsumeRx(excess - skipped);
+    }
     if (!tmrRxBuffCheck->isActive() && !f_InRxBuffCheck) {
         tmrRxBuffCheck->start();
     }
@@ -218,14 +225,52 @@ bool Tmod_IF_ForHardware::IsRxBuffCheckRunning() const {
 }
 
 void Tmod_IF_ForHardware::ResetRxScan() {
-    f_RxScanPos = 1;
+    f_RxScanPos = f_RxHead + 1;
+}
+
+void Tmod_IF_ForHardware::ClearRx() {
+    f_RxBuff.clear();
+    f_RxHead = 0;
+    ResetRxScan();
+}
+
+void Tmod_IF_ForHardware::ConsumeRx(qsizetype a_Count) {
+    f_RxHead += a_Count;
+    if (f_RxHead >= f_RxBuff.size()) {
+        ClearRx();
+        return;
+    }
+    // Moving the rest down once half the buffer is handled keeps each
+    // character's share of the moves constant and the buffer at most twice
+    // what waits.
+    if (f_RxHead >= 4096 && f_RxHead * 2 >= f_RxBuff.size()) {
+        f_RxBuff.remove(0, f_RxHead);
+        f_RxHead = 0;
+    }
+    ResetRxScan();
+}
+
+void Tmod_IF_ForHardware::DoProcess_ReportRxOverflow(bool a_Force) {
+    // One line per overflow, not per read: it is written once the backlog has
+    // drained to half the cap.
+    if (f_RxDropped == 0 || (!a_Force && RxBuffSize() > kMaxRxBuffChars / 2)) {
+        return;
+    }
+    const qint64 dropped = std::exchange(f_RxDropped, 0);
+    try {
+        WriteLog(QStringLiteral("受信データが多すぎるため、古い受信データ %1 バイトを破棄しました")
+                     .arg(dropped));
+    } catch (...) {
+        qWarning("Tmod_IF_ForHardware: overflow of %lld bytes not logged",
+                 static_cast<long long>(dropped));
+    }
 }
 
 qsizetype Tmod_IF_ForHardware::FindFrameEnd() {
     // Only bytes that came since the last look are searched: a frame whose CR
     // is slow to come costs each chunk its own length, not the buffer's.
     const qsizetype cr = f_RxBuff.indexOf(kCr, f_RxScanPos);
-    f_RxScanPos = cr < 0 ? std::max<qsizetype>(f_RxBuff.size(), 1) : cr;
+    f_RxScanPos = cr < 0 ? std::max<qsizetype>(f_RxBuff.size(), f_RxHead + 1) : cr;
     return cr;
 }
 
@@ -233,48 +278,44 @@ bool Tmod_IF_ForHardware::HasRxWork() {
     if (f_RxBuff.isEmpty()) {
         return false;
     }
-    return f_RxBuff[0] != kEsc || FindFrameEnd() >= 0 || f_RxBuff.size() > kMaxUnfinishedFrameChars;
+    return f_RxBuff[f_RxHead] != kEsc || FindFrameEnd() >= 0 ||
+           RxBuffSize() > kMaxUnfinishedFrameChars;
 }
 
 bool Tmod_IF_ForHardware::DoProcess_RxBuffStep() {
-    const qsizetype sizeBefore = f_RxBuff.size();
+    const qsizetype sizeBefore = RxBuffSize();
     try {
         if (f_RxBuff.isEmpty()) {
             return false;
         }
-        const qsizetype esc = f_RxBuff.indexOf(kEsc);
+        const qsizetype esc = f_RxBuff.indexOf(kEsc, f_RxHead);
         if (esc < 0) {
-            f_RxBuff.clear();
-            ResetRxScan();
+            ClearRx();
             return true;
         }
-        if (esc > 0) {
-            f_RxBuff.remove(0, esc);  // garbage in front costs a step of its own
-            ResetRxScan();
+        if (esc > f_RxHead) {
+            ConsumeRx(esc - f_RxHead);  // garbage in front
             return true;
         }
         const qsizetype cr = FindFrameEnd();
         if (cr < 0) {
-            if (f_RxBuff.size() <= kMaxUnfinishedFrameChars) {
+            if (RxBuffSize() <= kMaxUnfinishedFrameChars) {
                 return false;  // the frame is not complete yet
             }
             // No frame of the device is this long: a line fault or a wrong
             // device. Holding it would grow the buffer without end.
-            const qsizetype dropped = f_RxBuff.size();
-            f_RxBuff.clear();
-            ResetRxScan();
+            const qsizetype dropped = RxBuffSize();
+            ClearRx();
             WriteLog(QStringLiteral("受信フレームが長すぎるため破棄しました（CRなしで%1バイト）")
                          .arg(dropped));
             return true;
         }
-        if (cr == 1) {
-            f_RxBuff.remove(0, 2);  // an empty frame is dropped alone
-            ResetRxScan();
+        if (cr == f_RxHead + 1) {
+            ConsumeRx(2);  // an empty frame is dropped alone
             return true;
         }
-        const QString frame = f_RxBuff.mid(1, cr - 1);
-        f_RxBuff.remove(0, cr + 1);
-        ResetRxScan();
+        const QString frame = f_RxBuff.mid(f_RxHead + 1, cr - f_RxHead - 1);
+        ConsumeRx(cr - f_RxHead + 1);
         DoProcess_ReceivedCmd(frame);
         return true;
     } catch (const std::exception& e) {
@@ -284,17 +325,18 @@ bool Tmod_IF_ForHardware::DoProcess_RxBuffStep() {
     } catch (...) {
         qWarning("Tmod_IF_ForHardware: received frame not handled: unknown exception");
     }
-    return f_RxBuff.size() != sizeBefore;
+    return RxBuffSize() != sizeBefore;
 }
 
 void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
     // No step may run inside another (a refresh could process events).
     tmrRxBuffCheck->stop();
     if (f_RxBuff.isEmpty()) {
+        DoProcess_ReportRxOverflow(false);
         return;
     }
     const bool nested = std::exchange(f_InRxBuffCheck, true);
-    // The timer must come back however the step ends, or reception stops for
+    // The timer must come back however the steps end, or reception stops for
     // the rest of the run.
     const auto resume = qScopeGuard([this, nested] {
         f_InRxBuffCheck = nested;
@@ -304,7 +346,14 @@ void Tmod_IF_ForHardware::tmrRxBuffCheckTimer() {
             tmrRxBuffCheck->start();
         }
     });
-    DoProcess_RxBuffStep();
+    // Every frame waiting, in order, but the window gets its turn after a
+    // slice: a flood must not freeze it.
+    QElapsedTimer slice;
+    slice.start();
+    const qint64 sliceNSec = qint64(f_RxSliceMSec) * 1000 * 1000;
+    while (DoProcess_RxBuffStep() && slice.nsecsElapsed() < sliceNSec) {
+    }
+    DoProcess_ReportRxOverflow(false);
 }
 
 void Tmod_IF_ForHardware::DoProcess_HandleQueuedFrames() {
@@ -568,12 +617,12 @@ void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
             // carry state (the latest answer wins), so they are handled now,
             // in order; only the unfinished frame at the end is dropped.
             DoProcess_HandleQueuedFrames();
-            f_RxBuff.clear();
-            ResetRxScan();
+            ClearRx();
             break;
         }
         WaitMSec(kFlushPollMSec);
     }
+    DoProcess_ReportRxOverflow(true);
     f_LatestReceivedCmd.clear();
     f_ReceivedSinceFlush.clear();
 }

@@ -19,12 +19,13 @@ class TEnvSettings;
 // The PC end of the serial link to the device.
 //
 // Frames are ESC + text + CR, one character per byte. Received bytes collect
-// in f_RxBuff; a 1 ms timer takes at most one frame per tick out of it (it
-// runs only while the buffer holds bytes) and hands the frame to the answer
-// dispatch, which writes into the status and read-back objects the host
-// gives it. Commands go through SendCmd; operations with a_WaitAck run a
-// transaction: flush the receive side, send, wait for the acknowledgement
-// while the event loop keeps running.
+// in f_RxBuff; a 1 ms timer takes every complete frame out of it, a few
+// milliseconds' worth per tick (it runs only while the buffer holds bytes),
+// and hands each frame in order to the answer dispatch, which writes into
+// the status and read-back objects the host gives it. Commands go through
+// SendCmd; operations with a_WaitAck run a transaction: flush the receive
+// side, send, wait for the acknowledgement while the event loop keeps
+// running.
 class Tmod_IF_ForHardware : public QObject {
     Q_OBJECT
   public:
@@ -72,13 +73,25 @@ class Tmod_IF_ForHardware : public QObject {
     // with one log line. Far beyond any frame of the device: the longest
     // carries a 32-byte command and stays under 100 characters.
     static constexpr qsizetype kMaxUnfinishedFrameChars = 64 * 1024;
+    // Received bytes waiting to be handled. Past this the oldest go, with one
+    // log line per overflow: a line that sends faster than we handle must not
+    // take all the memory.
+    static constexpr qsizetype kMaxRxBuffChars = 1024 * 1024;
+    // How long one tick may spend on queued frames before the window gets
+    // its turn again.
+    static constexpr int kRxSliceMSec = 4;
+    // Tests set it to see what a slice bounds, independent of the machine.
+    void SetRxSliceMSec(int a_MSec) { f_RxSliceMSec = a_MSec; }
 
-    const QString& RxBuff() const { return f_RxBuff; }
+    // What is waiting to be handled (a copy).
+    QString RxBuff() const { return f_RxBuff.mid(f_RxHead); }
+    qsizetype RxBuffSize() const { return f_RxBuff.size() - f_RxHead; }
     const QString& LatestReceivedCmd() const { return f_LatestReceivedCmd; }
     // Appends received bytes, one character each, and starts the extraction.
     void DoProcess_AppendRxBytes(const QByteArray& a_Bytes);
-    // One tick of the extraction: at most one frame leaves the buffer. Never
-    // throws: a frame whose handling fails is lost, the timer runs on.
+    // One tick of the extraction: every complete frame waiting leaves the
+    // buffer, in order, as far as the time slice reaches. Never throws: a
+    // frame whose handling fails is lost, the timer runs on.
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
     // A projector-configuration answer whose value holds a control
@@ -162,6 +175,14 @@ class Tmod_IF_ForHardware : public QObject {
     // Position of the CR that ends the frame at the front, -1 if none yet.
     qsizetype FindFrameEnd();
     void ResetRxScan();
+    // Marks a_Count characters at the front as handled. The buffer moves
+    // down only now and then, so that taking a frame does not cost the size
+    // of what waits behind it.
+    void ConsumeRx(qsizetype a_Count);
+    void ClearRx();
+    // The log line of an overflow, once the backlog has drained (or is
+    // thrown away).
+    void DoProcess_ReportRxOverflow(bool a_Force);
     void DoProcess_ReceivedCmd_Run(const QString& a_Op, const QString& a_Value);
     void DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
                                         const QString& a_Value);
@@ -179,6 +200,11 @@ class Tmod_IF_ForHardware : public QObject {
     TComPort* f_ComPort1;
     QTimer* tmrRxBuffCheck;
     QString f_RxBuff;
+    // Characters at the front of f_RxBuff already handled.
+    qsizetype f_RxHead = 0;
+    // Bytes dropped by the overflow not yet reported.
+    qint64 f_RxDropped = 0;
+    int f_RxSliceMSec = kRxSliceMSec;
     // Where the search for the CR of the frame at the front resumes: the
     // bytes before it are known to hold none.
     qsizetype f_RxScanPos = 1;

@@ -8,6 +8,10 @@ void TScriptedDialogs::QueueText(std::optional<QString> a_Text) {
     f_Texts.push_back(std::move(a_Text));
 }
 
+void TScriptedDialogs::QueueFileName(std::optional<QString> a_Path) {
+    f_FileNames.push_back(std::move(a_Path));
+}
+
 QStringList TScriptedDialogs::Texts(TDialogKind a_Kind) const {
     QStringList texts;
     for (const TDialogRecord& record : f_Records) {
@@ -22,6 +26,7 @@ void TScriptedDialogs::Clear() {
     f_Records.clear();
     f_YesNo.clear();
     f_Texts.clear();
+    f_FileNames.clear();
     f_Unanswered = 0;
 }
 
@@ -66,5 +71,22 @@ bool TScriptedDialogs::InputText(const QString& a_Caption, const QString& a_Prom
         return false;
     }
     a_Value = *answer;
+    return true;
+}
+
+bool TScriptedDialogs::AskSaveFileName(const QString& a_Caption, const QString& a_Filter,
+                                       QString& a_FileName) {
+    Q_UNUSED(a_Filter)
+    Show(TDialogKind::SaveFileName, a_Caption, a_FileName);
+    if (f_FileNames.empty()) {
+        ++f_Unanswered;
+        return false;
+    }
+    const std::optional<QString> answer = std::move(f_FileNames.front());
+    f_FileNames.pop_front();
+    if (!answer) {
+        return false;
+    }
+    a_FileName = *answer;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "WidgetDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -32,4 +33,14 @@ bool TWidgetDialogs::InputText(const QString& a_Caption, const QString& a_Prompt
         a_Value = text;
     }
     return ok;
+}
+
+bool TWidgetDialogs::AskSaveFileName(const QString& a_Caption, const QString& a_Filter,
+                                     QString& a_FileName) {
+    const QString path = QFileDialog::getSaveFileName(Owner(), a_Caption, a_FileName, a_Filter);
+    if (path.isEmpty()) {
+        return false;
+    }
+    a_FileName = path;
+    return true;
 }

@@ -12,4 +12,6 @@ class TWidgetDialogs : public TDialogSeam {
     void ShowInformation(const QString& a_Text, const QString& a_Caption) override;
     bool AskYesNo(const QString& a_Text, const QString& a_Caption) override;
     bool InputText(const QString& a_Caption, const QString& a_Prompt, QString& a_Value) override;
+    bool AskSaveFileName(const QString& a_Caption, const QString& a_Filter,
+                         QString& a_FileName) override;
 };

@@ -243,9 +243,8 @@ void TFormCmdTest_ForHardware::Init_Controls() {
     lvHardwareStatus->setFixedHeight(420);
     right->addWidget(lvHardwareStatus);
 
-    f_memoLog = new QPlainTextEdit(this);
+    f_memoLog = new TLogPane(this);
     f_memoLog->setObjectName(QStringLiteral("memoLog"));
-    f_memoLog->setReadOnly(true);
     f_memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     f_memoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addWidget(f_memoLog, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogPane.h"
 #include "cls_EnvSettings.h"
 
 #include <QAbstractSpinBox>
@@ -13,7 +14,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -77,7 +77,7 @@ class TFormCmdTest_ForHardware : public QDialog {
     // From any thread: another thread waits until the GUI thread has done it.
     void DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
 
-    QPlainTextEdit* memoLog() const { return f_memoLog; }
+    TLogPane* memoLog() const { return f_memoLog; }
     bool DebugMode() const { return f_DebugMode; }
     const QString& Model() const { return f_EnvSettings.Model(); }
     // Row numbers of the status list in display order.
@@ -183,7 +183,7 @@ class TFormCmdTest_ForHardware : public QDialog {
     void DoProcess_UpdateStatusTexts();
     void DoProcess_Exec(const TCmdTestCall& a_Call);
 
-    QPlainTextEdit* f_memoLog;
+    TLogPane* f_memoLog;
     bool f_DebugMode;
     TEnvSettings f_EnvSettings;
     QStringList f_ListItem_HardwareStatus;

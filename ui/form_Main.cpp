@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "StatusLamp.h"
+#include "TextFileSave.h"
 #include "WindowPlacement.h"
 #include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,12 +107,13 @@ void TFormMain::Init_Controls() {
     leftLayout->addWidget(pcMain, 1);
     mainLayout->addWidget(left);
 
-    memoLog = new QPlainTextEdit(central);
-    memoLog->setReadOnly(true);
+    memoLog = new TLogPane(central);
     memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     mainLayout->addWidget(memoLog, 1);
     setCentralWidget(central);
 
+    QMenu* menuFile = menuBar()->addMenu(QStringLiteral("ファイル"));
+    menuFile_SaveLog = menuFile->addAction(QStringLiteral("ログを保存..."));
     QMenu* menuTools = menuBar()->addMenu(QStringLiteral("ツール"));
     menuTools_PjSettings = menuTools->addAction(QStringLiteral("プロジェクター通信設定..."));
     menuTools_CmdTest_ForHardware =
@@ -118,6 +121,7 @@ void TFormMain::Init_Controls() {
 
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
+    connect(menuFile_SaveLog, &QAction::triggered, this, &TFormMain::menuFile_SaveLogClick);
     connect(menuTools_PjSettings, &QAction::triggered, this, &TFormMain::menuTools_PjSettingsClick);
     connect(menuTools_CmdTest_ForHardware, &QAction::triggered, this,
             &TFormMain::menuTools_CmdTest_ForHardwareClick);
@@ -426,14 +430,38 @@ void TFormMain::DoProcess_WriteDebugMemo(const QString& a_LogStr) {
 }
 
 void TFormMain::DoProcess_AppendLogLine(const QString& a_LogStr) {
-    const QString line = FormatLogLine(QDateTime::currentDateTime(), a_LogStr);
-    QPlainTextEdit* target = memoLog;
+    VisibleLogPane()->AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_LogStr));
+}
+
+TLogPane* TFormMain::VisibleLogPane() const {
     if (f_FormCmdTest != nullptr && f_FormCmdTest->isVisible()) {
-        target = f_FormCmdTest->memoLog();
-    } else if (f_FormPjSettings != nullptr && f_FormPjSettings->isVisible()) {
-        target = f_FormPjSettings->memoLog();
+        return f_FormCmdTest->memoLog();
     }
-    target->appendPlainText(line);
+    if (f_FormPjSettings != nullptr && f_FormPjSettings->isVisible()) {
+        return f_FormPjSettings->memoLog();
+    }
+    return memoLog;
+}
+
+void TFormMain::menuFile_SaveLogClick() {
+    // Taken now: lines that come while the dialog is open are not in the file.
+    const QString text = VisibleLogPane()->toPlainText();
+    QString path =
+        QStringLiteral("pjconfig_log_%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    if (!f_Dialogs.AskSaveFileName(QStringLiteral("ログを保存"),
+                                   QStringLiteral("テキストファイル (*.txt);;すべてのファイル (*)"),
+                                   path)) {
+        return;
+    }
+    const QString reason = SaveTextFile(path, text);
+    if (!reason.isEmpty()) {
+        f_Dialogs.ShowError(
+            WithFileReason(QStringLiteral("ログをファイル %1 に保存できませんでした。")
+                               .arg(QDir::toNativeSeparators(path)),
+                           reason),
+            kCaptionError);
+    }
 }
 
 // ---------------------------------------------------------------- read / write

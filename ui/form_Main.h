@@ -2,6 +2,7 @@
 
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
+#include "LogPane.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "wf_SettingsTransfer.h"
@@ -83,7 +84,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QPushButton* btnAddReadSettings;
     QTreeWidget* lvPjSettings;
     QPlainTextEdit* memoRsPortSettings_CmdStr;
-    QPlainTextEdit* memoLog;
+    TLogPane* memoLog;
+    QAction* menuFile_SaveLog;
     QAction* menuTools_PjSettings;
     QAction* menuTools_CmdTest_ForHardware;
 
@@ -94,6 +96,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void btnRsPortSettings_WriteClick();
     void btnPjSettingsList_ItemChangeClick();
     void btnAddReadSettingsClick();
+    // Writes the log pane of the window that shows to a file the operator
+    // chooses.
+    void menuFile_SaveLogClick();
     void menuTools_PjSettingsClick();
     void menuTools_CmdTest_ForHardwareClick();
     // The enabling rules; run whenever the event queue runs empty.
@@ -119,6 +124,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void DoProcess_ApplyModel();
     void DoProcess_RebuildPortSettingsView();
     void DoProcess_AppendLogLine(const QString& a_LogStr);
+    // The log of the window that shows: the console, else the settings
+    // dialog, else the main window's.
+    TLogPane* VisibleLogPane() const;
     void cmbRsPortSettings_PortChange(int a_Index);
     void cmbPjSettingsListChange(int a_Index);
     void lvPjSettingsSelectItem();

@@ -154,8 +154,7 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     cmdsLayout->addLayout(cmdButtons);
     panel->addWidget(cmds);
 
-    f_memoLog = new QPlainTextEdit(panelMain);
-    f_memoLog->setReadOnly(true);
+    f_memoLog = new TLogPane(panelMain);
     f_memoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     panel->addWidget(f_memoLog, 1);
     layout->addWidget(panelMain, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogPane.h"
 #include "wf_PjSettingsEdit.h"
 
 #include <QDialog>
@@ -11,7 +12,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -37,7 +37,7 @@ class TFormPjSettings : public QDialog {
     bool Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read, int a_Type_Open_PjSetting_From);
     // Ids of the settings deleted in this opening; valid after "OK".
     const QList<int>& DeletedIdList() const { return f_Editor.DeletedIdList(); }
-    QPlainTextEdit* memoLog() const { return f_memoLog; }
+    TLogPane* memoLog() const { return f_memoLog; }
     // After OK: the save's line for the log, or empty.
     QString SaveNote() const { return f_Editor.SaveNote(); }
     const TPjSettingsEditor& Editor() const { return f_Editor; }
@@ -93,7 +93,7 @@ class TFormPjSettings : public QDialog {
     std::function<QString()> f_ComPortNum;
     TPjSettingsEditor f_Editor;
     TMyComPortSettings f_ComSettings;
-    QPlainTextEdit* f_memoLog;
+    TLogPane* f_memoLog;
     QMetaObject::Connection f_IdleConnection;
     bool f_Showing = false;  // controls are being filled, not edited
 };

@@ -103,6 +103,10 @@ class TestDispatch : public QObject {
     void extraction_data();
     void extraction();
     void timerRunsOnlyWithBytes();
+    void burstInOneTick_data();
+    void burstInOneTick();
+    void receiveCapDropsOldest_data();
+    void receiveCapDropsOldest();
     void receptionSurvivesThrowingCallback_data();
     void receptionSurvivesThrowingCallback();
     void unfinishedFrameCap_data();
@@ -152,12 +156,12 @@ void TestDispatch::cleanup() {
 
 void TestDispatch::extraction_data() {
     QTest::addColumn<QList<QByteArray>>("chunks");  // arrivals, each followed by ticks
-    QTest::addColumn<QStringList>("perTick");       // frame handled per tick, "-" for none
-    QTest::addColumn<QString>("rest");              // buffer left at the end
+    QTest::addColumn<QStringList>("perTick");  // frames handled per tick, "|" between, "-" for none
+    QTest::addColumn<QString>("rest");         // buffer left at the end
 
     const QByteArray pwr = Frame("@RUN =PWR 1");
-    QTest::newRow("garbage costs a tick")
-        << QList<QByteArray>{"xy" + pwr} << QStringList{"-", "@RUN =PWR 1", "-"} << "";
+    QTest::newRow("garbage dropped in the same tick")
+        << QList<QByteArray>{"xy" + pwr} << QStringList{"@RUN =PWR 1", "-"} << "";
     QTest::newRow("waits for CR") << QList<QByteArray>{"\x1b@RUN =PWR 1", "\r"}
                                   << QStringList{"-", "@RUN =PWR 1"} << "";
     QTest::newRow("frame split three ways") << QList<QByteArray>{"\x1b@RUN", " =PW", "R 0\r"}
@@ -166,10 +170,10 @@ void TestDispatch::extraction_data() {
         << QList<QByteArray>{"@RUN =PWR 1\r"} << QStringList{"-", "-"} << "";
     // An empty frame is dropped alone; the frame after it survives.
     QTest::newRow("empty frame") << QList<QByteArray>{"\x1b\r" + pwr}
-                                 << QStringList{"-", "@RUN =PWR 1", "-"} << "";
-    QTest::newRow("two frames one read, one per tick")
+                                 << QStringList{"@RUN =PWR 1", "-"} << "";
+    QTest::newRow("two frames one read, one tick")
         << QList<QByteArray>{pwr + Frame("@RUN =AOP 2")}
-        << QStringList{"@RUN =PWR 1", "@RUN =AOP 2", "-"} << "";
+        << QStringList{"@RUN =PWR 1|@RUN =AOP 2", "-"} << "";
     QTest::newRow("ESC inside a frame is content")
         << QList<QByteArray>{"\x1b@RUN \x1b=PWR 1\r"} << QStringList{"@RUN \x1b=PWR 1"} << "";
     QTest::newRow("unfinished frame stays") << QList<QByteArray>{pwr + "\x1b@RUN =A"}
@@ -181,10 +185,13 @@ void TestDispatch::extraction_data() {
         << QStringList{"-", "-", "@RUN =PWR 1", "@RUN =AOP 2", "-"} << "\x1b@R";
     QTest::newRow("long frame then short one, one read")
         << QList<QByteArray>{Frame("@RUN =VLI 0100200300400501") + Frame("@RUN =AOP 2")}
-        << QStringList{"@RUN =VLI 0100200300400501", "@RUN =AOP 2"} << "";
+        << QStringList{"@RUN =VLI 0100200300400501|@RUN =AOP 2"} << "";
     QTest::newRow("scan restarts after garbage")
         << QList<QByteArray>{"\x1b@RUN =PW", "R 1\rzz\x1b@RUN", " =AOP 1\r"}
-        << QStringList{"-", "@RUN =PWR 1", "-", "@RUN =AOP 1"} << "";
+        << QStringList{"-", "@RUN =PWR 1", "@RUN =AOP 1"} << "";
+    QTest::newRow("garbage, empty frames and frames mixed, one read")
+        << QList<QByteArray>{"zz" + pwr + "\x1b\r" + "q" + Frame("@RUN =AOP 2") + "\x1b@R"}
+        << QStringList{"@RUN =PWR 1|@RUN =AOP 2", "-"} << "\x1b@R";
     QTest::newRow("high bytes map to Latin-1")
         << QList<QByteArray>{Frame("@RUN =XYZ \xff\x80")}
         << QStringList{QString::fromLatin1("@RUN =XYZ \xff\x80")} << "";
@@ -200,7 +207,11 @@ void TestDispatch::extraction() {
     auto runTick = [&] {
         const qsizetype before = f_Log.size();
         f_Link->tmrRxBuffCheckTimer();
-        handled << (f_Log.size() > before ? f_Log.last().mid(4) : QStringLiteral("-"));
+        QStringList frames;
+        for (qsizetype i = before; i < f_Log.size(); ++i) {
+            frames << f_Log[i].mid(4);
+        }
+        handled << (frames.isEmpty() ? QStringLiteral("-") : frames.join(u'|'));
         ++tick;
     };
     // Arrivals each get one tick, then the remaining ticks run.
@@ -233,6 +244,116 @@ void TestDispatch::timerRunsOnlyWithBytes() {
     QTRY_COMPARE(f_Status->RunMode(), rmPjConfig);
     QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
     QVERIFY(f_Link->RxBuff().isEmpty());
+}
+
+void TestDispatch::burstInOneTick_data() {
+    QTest::addColumn<int>("sliceMSec");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("oneTick");  // whether the first tick takes them all
+    // A slice far longer than the burst needs: all of it in one tick.
+    QTest::newRow("20000 frames, one slice") << 60000 << 20000 << true;
+    QTest::newRow("3 frames, one slice") << 60000 << 3 << true;
+    // A used-up slice hands the rest to the next ticks, still in order.
+    QTest::newRow("500 frames, no slice") << 0 << 500 << false;
+}
+
+void TestDispatch::burstInOneTick() {
+    QFETCH(int, sliceMSec);
+    QFETCH(int, frames);
+    QFETCH(bool, oneTick);
+    f_Link->SetRxSliceMSec(sliceMSec);
+    QByteArray burst;
+    QStringList expected;
+    for (int i = 0; i < frames; ++i) {
+        // Alternating answers, each changing the status, plus junk between.
+        const QByteArray frame = i % 2 == 0 ? "@RUN =AOP 2" : "@RUN =PWR 1";
+        const QByteArray last = "@RUN =AOP 1";
+        burst +=
+            (i % 7 == 0 ? QByteArray("zz") : QByteArray()) + Frame(i == frames - 1 ? last : frame);
+        expected << QStringLiteral("->受 ") + QString::fromLatin1(i == frames - 1 ? last : frame);
+    }
+    burst += "\x1b@RUN =MO";
+    f_Link->DoProcess_AppendRxBytes(burst);
+
+    f_Link->tmrRxBuffCheckTimer();
+    QCOMPARE(f_Log.size() == frames, oneTick);
+    int ticks = 1;
+    while (f_Log.size() < frames && ticks < 10 * frames) {
+        f_Link->tmrRxBuffCheckTimer();
+        ++ticks;
+    }
+    QCOMPARE(f_Log, expected);
+    QCOMPARE(f_Refreshes, frames);
+    QCOMPARE(f_Link->LatestReceivedCmd(), QStringLiteral("@RUN =AOP 1"));
+    QCOMPARE(f_Status->AudioOutputSelStat(), aoutOutput_1);
+    QCOMPARE(f_Link->RxBuff(), QStringLiteral("\x1b@RUN =MO"));
+    // Only the unfinished frame is left: nothing to tick for.
+    QVERIFY(!f_Link->IsRxBuffCheckRunning());
+}
+
+void TestDispatch::receiveCapDropsOldest_data() {
+    constexpr qsizetype cap = Tmod_IF_ForHardware::kMaxRxBuffChars;
+    QTest::addColumn<qsizetype>("frames");  // 13-byte frames fed before any tick
+    QTest::addColumn<int>("chunk");         // read size, 0: all in one read
+    QTest::newRow("up to the cap") << cap / 13 << 4096;
+    QTest::newRow("one frame more, 4 KiB reads") << cap / 13 + 1 << 4096;
+    QTest::newRow("3 x cap, 4 KiB reads") << 3 * cap / 13 << 4096;
+    QTest::newRow("3 x cap, one read") << 3 * cap / 13 << 0;
+}
+
+void TestDispatch::receiveCapDropsOldest() {
+    constexpr qsizetype cap = Tmod_IF_ForHardware::kMaxRxBuffChars;
+    QFETCH(qsizetype, frames);
+    QFETCH(int, chunk);
+    f_Link->SetRxSliceMSec(60000);
+    // 13-byte frames numbered so that the survivors can be told apart; the
+    // feed ends on a frame boundary.
+    QByteArray feed;
+    QStringList sent;
+    for (int i = 0; i < frames; ++i) {
+        const QByteArray content = "@RUN =X" + QByteArray::number(i % 10000).rightJustified(4, '0');
+        feed += Frame(content);
+        sent << QString::fromLatin1(content);
+    }
+    const qsizetype fed = feed.size();
+    qsizetype peak = 0;
+    for (qsizetype at = 0; at<fed; at += chunk> 0 ? chunk : fed) {
+        f_Link->DoProcess_AppendRxBytes(feed.mid(at, chunk > 0 ? chunk : -1));
+        peak = std::max(peak, f_Link->RxBuffSize());
+    }
+    QVERIFY(peak <= cap);
+    QVERIFY(f_Log.isEmpty());  // nothing logged while the backlog is there
+    for (int i = 0; i < 100 && f_Link->RxBuffSize() > 0; ++i) {
+        f_Link->tmrRxBuffCheckTimer();
+    }
+    QVERIFY(f_Link->RxBuff().isEmpty());
+
+    const qsizetype dropped = std::max<qsizetype>(fed - cap, 0);
+    const QStringList dropLines = f_Log.filter(QStringLiteral("古い受信データ"));
+    if (dropped == 0) {
+        QVERIFY(dropLines.isEmpty());
+    } else {
+        QCOMPARE(dropLines.size(), 1);
+        QVERIFY2(dropLines[0].contains(QStringLiteral(" %1 バイト").arg(dropped)),
+                 qPrintable(dropLines[0]));
+    }
+    // The newest frames survive whole and in order; a frame cut by the cap is
+    // garbage.
+    QStringList handled;
+    for (const QString& line : std::as_const(f_Log)) {
+        if (line.startsWith(QStringLiteral("->受 "))) {
+            handled << line.mid(4);
+        }
+    }
+    const qsizetype survivors = std::min<qsizetype>(fed, cap) / 13;
+    QCOMPARE(handled, sent.mid(sent.size() - survivors));
+
+    // A later overflow is an episode of its own: one more line.
+    f_Log.clear();
+    f_Link->DoProcess_AppendRxBytes(QByteArray(cap + 100, 'g'));
+    f_Link->tmrRxBuffCheckTimer();
+    QCOMPARE(f_Log.size(), 1);
+    QVERIFY2(f_Log[0].contains(QStringLiteral(" 100 バイト")), qPrintable(f_Log[0]));
 }
 
 void TestDispatch::receptionSurvivesThrowingCallback_data() {

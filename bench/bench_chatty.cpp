@@ -1,0 +1,344 @@
+// pjconfig-bench-chatty: a chatty line against the link and an offscreen log
+// pane, fed from a pseudo-terminal. Prints figures only; nothing here passes
+// or fails. --quick shortens every section for a smoke run; --long feeds for
+// the full minute.
+
+#include "CL_cls_PjSettings.h"
+#include "LogPane.h"
+#include "dm_IF_ForHardware.h"
+#include "wf_MainView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& a_Tv) {
+        return static_cast<double>(a_Tv.tv_sec) + static_cast<double>(a_Tv.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long RssKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+QByteArray Frame(int a_Bytes, int a_Index) {
+    // ESC + content + CR; 5 bytes: a three-character content, 13: an answer.
+    if (a_Bytes <= 5) {
+        return QByteArray("\x1b") + QByteArray::number(100 + a_Index % 900) + '\r';
+    }
+    return QByteArray("\x1b@RUN =PWR ") + QByteArray::number(a_Index % 2) + '\r';
+}
+
+// The far end of the line: the master side of a pty, written without
+// blocking so that the event loop of this process goes on.
+class TFeeder {
+  public:
+    bool Open() {
+        int slave = -1;
+        if (openpty(&f_Master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return false;
+        }
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        f_Path = QString::fromLocal8Bit(ttyname(slave));
+        f_Slave = slave;  // kept open: a pty whose slave closes hangs up
+        fcntl(f_Master, F_SETFL, fcntl(f_Master, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+    ~TFeeder() {
+        if (f_Master >= 0) {
+            ::close(f_Master);
+        }
+        if (f_Slave >= 0) {
+            ::close(f_Slave);
+        }
+    }
+    QString Path() const { return f_Path; }
+    // Writes what the pty takes now from a_Pending; returns the bytes taken.
+    qsizetype Push(QByteArray& a_Pending) {
+        qsizetype total = 0;
+        while (!a_Pending.isEmpty()) {
+            const ssize_t n =
+                ::write(f_Master, a_Pending.constData(),
+                        static_cast<size_t>(std::min<qsizetype>(a_Pending.size(), 4096)));
+            if (n <= 0) {
+                break;
+            }
+            a_Pending.remove(0, n);
+            total += n;
+        }
+        return total;
+    }
+
+  private:
+    int f_Master = -1;
+    int f_Slave = -1;
+    QString f_Path;
+};
+
+struct TRig {
+    TFeeder Feeder;
+    TLogPane Pane;
+    Tmod_IF_ForHardware Link;
+    qint64 Frames = 0;  // received-frame log lines
+    qint64 Lines = 0;
+    QStringList Notes;  // lines that are not frames (overflow)
+};
+
+// Runs the event loop for a_MSec while a_Tick runs every ms; returns the
+// worst lateness (ms) of a 20 ms timer, i.e. how long the window could not
+// react.
+double RunWithProbe(int a_MSec, const std::function<void()>& a_Tick) {
+    QEventLoop loop;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, a_Tick);
+    QElapsedTimer probeClock;
+    probeClock.start();
+    double worst = 0;
+    qint64 last = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = probeClock.nsecsElapsed();
+        worst = std::max(worst, static_cast<double>(now - last) / 1e6 - 20.0);
+        last = now;
+    });
+    QTimer::singleShot(a_MSec, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    feed.start();
+    probe.start();
+    loop.exec();
+    return worst;
+}
+
+// a_Pane: the log pane, or for comparison a plain edit without a line limit
+// and with its undo history, as the panes were.
+void BenchLogLine(QPlainTextEdit& a_Pane, const char* a_Label) {
+    std::printf("[1] one log line (time stamp, append, repaint), %s:\n", a_Label);
+    a_Pane.clear();
+    for (const int fill : {0, TLogPane::kMaxLines}) {
+        while (a_Pane.blockCount() < fill) {
+            a_Pane.appendPlainText(
+                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("fill")));
+        }
+        constexpr int kLines = 2000;
+        // One line per event-loop turn, the worst case: each is painted.
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kLines; ++i) {
+            a_Pane.appendPlainText(
+                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("->受 @RUN =PWR 1")));
+            QCoreApplication::processEvents();
+        }
+        const double perTurn = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines;
+        timer.restart();
+        for (int i = 0; i < kLines; ++i) {
+            a_Pane.appendPlainText(
+                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("->受 @RUN =PWR 1")));
+        }
+        QCoreApplication::processEvents();
+        const double batched = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines;
+        std::printf("    %5d lines before: %7.1f us/line painted each, %7.1f us/line in one turn\n",
+                    fill, perTurn, batched);
+        a_Pane.clear();
+    }
+}
+
+void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
+    const double framesPerSec = 3840.0 / a_FrameBytes;  // 38400 bit/s, 10 bits a byte
+    a_Rig.Frames = 0;
+    QByteArray pending;
+    qint64 sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    const double worst = RunWithProbe(a_MSec, [&] {
+        const auto due =
+            static_cast<qint64>(static_cast<double>(clock.elapsed()) / 1000.0 * framesPerSec);
+        while (sent < due) {
+            pending += Frame(a_FrameBytes, static_cast<int>(sent++));
+        }
+        a_Rig.Feeder.Push(pending);
+    });
+    const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpu0;
+    const qint64 handledInTime = a_Rig.Frames;
+    // What is still queued when the feed stops.
+    QElapsedTimer catchUp;
+    catchUp.start();
+    while (a_Rig.Frames < sent && catchUp.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    std::printf(
+        "    %2d-byte frames: %6.0f sent/s, %6.0f handled/s, %5.1f %% of a core, "
+        "%lld of %lld handled at the end (+%lld ms to catch up), window late by at most %.1f ms\n",
+        a_FrameBytes, static_cast<double>(sent) / wall, static_cast<double>(handledInTime) / wall,
+        100.0 * cpu / wall, static_cast<long long>(handledInTime), static_cast<long long>(sent),
+        static_cast<long long>(catchUp.elapsed()), worst);
+}
+
+void BenchBurst(TRig& a_Rig, int a_Frames) {
+    a_Rig.Frames = 0;
+    a_Rig.Notes.clear();
+    QByteArray pending;
+    for (int i = 0; i < a_Frames; ++i) {
+        pending += Frame(13, i);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    double worst = 0;
+    while (a_Rig.Frames < a_Frames && clock.elapsed() < 120000) {
+        worst = std::max(worst, RunWithProbe(100, [&] { a_Rig.Feeder.Push(pending); }));
+        if (pending.isEmpty() && a_Rig.Link.RxBuffSize() == 0) {
+            break;  // all fed and handled (or dropped)
+        }
+    }
+    std::printf(
+        "[3] burst of %d 13-byte frames fed at once: %lld handled in %lld ms, %s, "
+        "window late by at most %.1f ms\n",
+        a_Frames, static_cast<long long>(a_Rig.Frames), static_cast<long long>(clock.elapsed()),
+        a_Rig.Notes.isEmpty() ? "nothing dropped" : qPrintable(a_Rig.Notes.join(u' ')), worst);
+}
+
+void BenchFlood(TRig& a_Rig, int a_MSec) {
+    a_Rig.Frames = 0;
+    a_Rig.Notes.clear();
+    QByteArray chunk;
+    for (int i = 0; i < 2000; ++i) {
+        chunk += Frame(13, i);
+    }
+    QByteArray pending;
+    qint64 fed = 0;
+    const long rss0 = RssKiB();
+    long peak = rss0;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    double worst = 0;
+    while (clock.elapsed() < a_MSec) {
+        worst = std::max(worst, RunWithProbe(500, [&] {
+                             if (pending.size() < chunk.size()) {
+                                 pending += chunk;
+                             }
+                             fed += a_Rig.Feeder.Push(pending);
+                         }));
+        peak = std::max(peak, RssKiB());
+    }
+    const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double cpu = CpuSeconds() - cpu0;
+    // Settled once no frame came for 200 ms (a frame cut by the feed's end
+    // stays unfinished in the buffer).
+    QElapsedTimer settle;
+    settle.start();
+    for (qint64 seen = -1; seen != a_Rig.Frames && settle.elapsed() < 120000;) {
+        seen = a_Rig.Frames;
+        RunWithProbe(200, [] {});
+    }
+    std::printf(
+        "[4] flood for %.0f s as fast as the pty takes: %.1f MB fed, %lld frames handled "
+        "(%.0f/s), %.0f %% of a core; RSS %ld -> %ld KiB (peak %ld); idle %lld ms after the feed; "
+        "window late by at most %.1f ms; %s\n",
+        wall, static_cast<double>(fed) / 1e6, static_cast<long long>(a_Rig.Frames),
+        static_cast<double>(a_Rig.Frames) / wall, 100.0 * cpu / wall, rss0, RssKiB(), peak,
+        static_cast<long long>(settle.elapsed()), worst,
+        a_Rig.Notes.isEmpty() ? "nothing dropped" : qPrintable(a_Rig.Notes.join(u' ')));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool longRun = args.contains(QStringLiteral("--long"));
+
+    TRig rig;
+    if (!rig.Feeder.Open()) {
+        std::fprintf(stderr, "pjconfig-bench-chatty: no pty: %s\n", strerror(errno));
+        return 1;
+    }
+    rig.Pane.resize(800, 600);
+    rig.Pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    rig.Pane.show();
+    // As the main window logs: time stamp, then the pane.
+    rig.Link.SetLogWriter([&rig](const QString& a_Text) {
+        if (a_Text.startsWith(QStringLiteral("->受 "))) {
+            ++rig.Frames;
+        } else {
+            rig.Notes << a_Text;
+        }
+        rig.Pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+    });
+    TMyComPortSettings portSettings;
+    portSettings.SetBaudrate(br38400);
+    portSettings.SetParity(prNone);
+    portSettings.SetFlowControl(fcNone);
+    if (!rig.Link.OpenComPort(rig.Feeder.Path(), portSettings)) {
+        std::fprintf(stderr, "pjconfig-bench-chatty: cannot open %s\n",
+                     qPrintable(rig.Feeder.Path()));
+        return 1;
+    }
+    std::printf(
+        "pjconfig-bench-chatty (%s run; offscreen pane, pty %s; log pane keeps %d lines, "
+        "receive buffer %lld bytes)\n",
+        quick ? "quick" : (longRun ? "long" : "full"), qPrintable(rig.Feeder.Path()),
+        TLogPane::kMaxLines, static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars));
+    std::fflush(stdout);
+    BenchLogLine(rig.Pane, "log pane");
+    {
+        QPlainTextEdit plain;
+        plain.setReadOnly(true);
+        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+        plain.resize(800, 600);
+        plain.show();
+        BenchLogLine(plain, "plain edit, no limit");
+    }
+    std::fflush(stdout);
+    const int pacedMSec = quick ? 2000 : (longRun ? 60000 : 10000);
+    std::printf("[2] frames at 38400 bit/s for %d s:\n", pacedMSec / 1000);
+    BenchPaced(rig, 5, pacedMSec);
+    std::fflush(stdout);
+    BenchPaced(rig, 13, pacedMSec);
+    std::fflush(stdout);
+    BenchBurst(rig, quick ? 10000 : 100000);
+    std::fflush(stdout);
+    BenchFlood(rig, quick ? 3000 : (longRun ? 60000 : 20000));
+    rig.Link.CloseComPort();
+    return 0;
+}

@@ -1,0 +1,188 @@
+// The log panes of the three windows: how many lines they keep, and saving
+// the showing one to a file from the main window's menu.
+#include "LogPane.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "ProgramUnderTest.h"
+#include "TestFiles.h"
+
+namespace {
+
+// Which window shows, and so which pane gets the lines.
+enum class TPane { Main, Settings, Console };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TPane)
+
+class TestLogPane : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void paneKeepsItsLimit_data();
+    void paneKeepsItsLimit();
+    void saveLog_data();
+    void saveLog();
+    void saveLogCancelled();
+    void failedSaveLeavesTheFile();
+
+  private:
+    // Shows the window of a_Pane and returns its log pane.
+    TLogPane* Show(TPane a_Pane);
+    void SaveLogFromMenu();
+    QString FilePath(const QString& a_Name) const { return f_App->Dir.filePath(a_Name); }
+
+    std::unique_ptr<TProgramUnderTest> f_App;
+};
+
+void TestLogPane::init() {
+    f_App = std::make_unique<TProgramUnderTest>();
+    QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
+    QVERIFY(f_App->Start());
+    f_App->Form->show();
+}
+
+void TestLogPane::cleanup() {
+    f_App.reset();
+}
+
+TLogPane* TestLogPane::Show(TPane a_Pane) {
+    switch (a_Pane) {
+        case TPane::Settings:
+            f_App->PjSettings->show();
+            return f_App->PjSettings->memoLog();
+        case TPane::Console:
+            f_App->CmdTest->show();
+            return f_App->CmdTest->memoLog();
+        case TPane::Main:
+            break;
+    }
+    return f_App->Form->memoLog;
+}
+
+void TestLogPane::SaveLogFromMenu() {
+    // The item the operator picks in the menu bar.
+    QAction* item = nullptr;
+    for (QAction* menu : f_App->Form->menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("ファイル") && menu->menu() != nullptr) {
+            for (QAction* action : menu->menu()->actions()) {
+                if (action->text() == QStringLiteral("ログを保存...")) {
+                    item = action;
+                }
+            }
+        }
+    }
+    QVERIFY(item != nullptr);
+    QVERIFY(item->isEnabled());
+    item->trigger();
+}
+
+void TestLogPane::paneKeepsItsLimit_data() {
+    QTest::addColumn<TPane>("pane");
+    QTest::newRow("main window") << TPane::Main;
+    QTest::newRow("settings dialog") << TPane::Settings;
+    QTest::newRow("command test console") << TPane::Console;
+}
+
+void TestLogPane::paneKeepsItsLimit() {
+    QFETCH(TPane, pane);
+    TLogPane* target = Show(pane);
+    constexpr int extra = 250;
+    for (int i = 0; i < TLogPane::kMaxLines + extra; ++i) {
+        f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 line %1").arg(i));
+    }
+    QCOMPARE(target->blockCount(), TLogPane::kMaxLines);
+    const QStringList lines = target->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), TLogPane::kMaxLines);
+    // The oldest went; what is kept is in order, time stamp and text intact.
+    QVERIFY2(lines.first().endsWith(QStringLiteral("] ->受 line %1").arg(extra)),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.last().endsWith(
+                 QStringLiteral("] ->受 line %1").arg(TLogPane::kMaxLines + extra - 1)),
+             qPrintable(lines.last()));
+    QVERIFY(lines.last().startsWith(u'['));
+    // The other panes got nothing.
+    for (TLogPane* other :
+         {f_App->Form->memoLog, f_App->PjSettings->memoLog(), f_App->CmdTest->memoLog()}) {
+        if (other != target) {
+            QVERIFY(other->toPlainText().isEmpty());
+        }
+    }
+}
+
+void TestLogPane::saveLog_data() {
+    QTest::addColumn<TPane>("pane");
+    QTest::newRow("main window") << TPane::Main;
+    QTest::newRow("settings dialog") << TPane::Settings;
+    QTest::newRow("command test console") << TPane::Console;
+}
+
+void TestLogPane::saveLog() {
+    QFETCH(TPane, pane);
+    // A line in the main pane that must not be in the file of another.
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("起動"));
+    TLogPane* target = Show(pane);
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("送-> @RUN ?MOD"));
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 @RUN =XYZ ") + QChar(0xFF));
+    const QString path = FilePath(QStringLiteral("log.txt"));
+    WriteAll(path, QByteArray(5000, 'x'));  // an older, longer file is replaced whole
+    f_App->Dialogs.QueueFileName(path);
+    SaveLogFromMenu();
+
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::SaveFileName).size(), 1);
+    const QByteArray saved = ReadAll(path);
+    QCOMPARE(QString::fromUtf8(saved), target->toPlainText());
+    QCOMPARE(saved.count('\n'), pane == TPane::Main ? 2 : 1);
+    QVERIFY(saved.contains("->受 @RUN =XYZ \xc3\xbf"));  // UTF-8
+    QCOMPARE(QDir(f_App->Dir.path()).entryList({QStringLiteral("log.txt*")}, QDir::Files),
+             QStringList{"log.txt"});
+}
+
+void TestLogPane::saveLogCancelled() {
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("起動"));
+    f_App->Dialogs.QueueFileName(std::nullopt);
+    const QStringList before = QDir(f_App->Dir.path()).entryList(QDir::Files);
+    SaveLogFromMenu();
+    QCOMPARE(f_App->Dialogs.Records().size(), 1);
+    QCOMPARE(QDir(f_App->Dir.path()).entryList(QDir::Files), before);
+}
+
+void TestLogPane::failedSaveLeavesTheFile() {
+#ifdef Q_OS_UNIX
+    for (int i = 0; i < 50; ++i) {
+        f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 @RUN =PWR %1").arg(i % 2));
+    }
+    const QString path = FilePath(QStringLiteral("old log.txt"));
+    const QByteArray old = "an earlier log\n";
+    WriteAll(path, old);
+    f_App->Dialogs.QueueFileName(path);
+    {
+        // The disk fills up part way through the log.
+        TFileSizeLimit limit(512);
+        QVERIFY(limit.IsActive());
+        SaveLogFromMenu();
+    }
+    const QStringList errors = f_App->Dialogs.Texts(TDialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QStringLiteral("ログをファイル")) &&
+                 errors[0].contains(QDir::toNativeSeparators(path)),
+             qPrintable(errors[0]));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(f_App->Dir.path()).entryList({QStringLiteral("old log.txt*")}, QDir::Files),
+             QStringList{"old log.txt"});
+#else
+    QSKIP("needs a file-size limit");
+#endif
+}
+
+QTEST_MAIN(TestLogPane)
+#include "tst_logpane.moc"
