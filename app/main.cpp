@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
                              SystemComPortNames())) {
         return 1;
     }
+    formMain.SetComPortSource(SystemComPorts);
     app.SetErrorHandler(&dialogs, formMain.ApplicationTitle(), [&formMain](const QString& a_Text) {
         formMain.DoProcess_WriteDebugMemo(a_Text);
     });

@@ -15,6 +15,7 @@ const QString kPort = QStringLiteral("port");
 const QString kAdd = QStringLiteral("add");
 const QString kSetting = QStringLiteral("setting");
 const QString kVerify = QStringLiteral("verify");
+const QString kCompare = QStringLiteral("compare");
 const QString kWait = QStringLiteral("wait");
 const QString kAnswerTimeout = QStringLiteral("answer-timeout");
 const QString kHelp = QStringLiteral("help");
@@ -37,7 +38,7 @@ struct TCommandDef {
 const QList<TCommandDef>& CommandDefs() {
     static const QList<TCommandDef> defs{
         {"list", TCliOptions::TCommand::List, 0, "", {}, false, true},
-        {"read", TCliOptions::TCommand::Read, 1, kRsPortArg, {kPort, kAdd}, true, true},
+        {"read", TCliOptions::TCommand::Read, 1, kRsPortArg, {kPort, kAdd, kCompare}, true, true},
         {"write",
          TCliOptions::TCommand::Write,
          1,
@@ -71,6 +72,10 @@ QString CliUsage() {
         "                                        its keys under [RS-232C-1] or [RS-232C-2];\n"
         "                                        --add also stores it as a user setting\n"
         "                                        named NAME, printed under its section\n"
+        "        [--compare NAME]                instead, one line per key whose value\n"
+        "                                        differs from the setting NAME: key, the\n"
+        "                                        device's value, NAME's value, by tabs;\n"
+        "                                        exit 1 when any differs, 0 when none\n"
         "  write --port PORT RSPORT [--setting NAME] [--verify]\n"
         "                                        write the setting assigned to the port (a\n"
         "                                        port without one is refused); --setting\n"
@@ -101,6 +106,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         {kAdd, {}, QStringLiteral("NAME")},
         {kSetting, {}, QStringLiteral("NAME")},
         {kVerify, {}},
+        {kCompare, {}, QStringLiteral("NAME")},
         {kWait, {}, QStringLiteral("MS")},
         {kHelp, {}},
         answerTimeout,
@@ -193,6 +199,12 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
     options.HasSetting = parser.isSet(kSetting);
     options.SettingName = parser.value(kSetting);
     options.Verify = parser.isSet(kVerify);
+    options.Compare = parser.isSet(kCompare);
+    options.CompareName = parser.value(kCompare);
+    if (options.Compare && options.Add) {
+        a_Error = QStringLiteral("read: --compare and --add do not go together");
+        return TCliParseResult::Error;
+    }
     if (def->Command == TCliOptions::TCommand::Send) {
         options.Text = positionals[1];
         // The frame is ESC + text + CR, one byte per character.

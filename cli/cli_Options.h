@@ -19,6 +19,8 @@ struct TCliOptions {
     bool HasSetting = false;
     QString SettingName;
     bool Verify = false;
+    bool Compare = false;  // read: print only what differs from CompareName
+    QString CompareName;
     QString Text;        // send
     int WaitMSec = 500;  // send
     // Not in the usage: tests shorten the device's 5 s answer time so that a

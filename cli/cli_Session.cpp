@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "cli_Output.h"
+#include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
 #include "wf_NameCheck.h"
@@ -297,6 +298,15 @@ int TCliSession::DoProcess_Read() {
     if (f_Options.Add && !CheckAddName(f_PjSettingsList)) {
         return kExit_Refused;
     }
+    const TPjSettings* library = nullptr;
+    if (f_Options.Compare) {
+        library = f_PjSettingsList.GetItem(f_Options.CompareName);
+        if (library == nullptr) {
+            ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
+                            .arg(CliEscaped(f_Options.CompareName)));
+            return kExit_Refused;
+        }
+    }
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;
     }
@@ -304,6 +314,12 @@ int TCliSession::DoProcess_Read() {
         return kExit_DeviceFailed;
     }
     const int port = f_Options.RsPortNum;
+    if (library != nullptr) {
+        const TPjSettings* read = f_PjSettings_ReadTemp.PjSettings().PjSettingId() != 0
+                                      ? f_PjSettingsList_Read.Items(port - 1)
+                                      : nullptr;
+        return DoProcess_PrintDifferences(read, *library);
+    }
     if (f_PjSettings_ReadTemp.PjSettings().PjSettingId() == 0) {
         // The dialogue has said so; with --add there is nothing to store.
         if (f_Options.Json) {
@@ -328,6 +344,31 @@ int TCliSession::DoProcess_Read() {
     }
     PrintSetting(f_PjSettingsList, position, TPjSettingsList::SectionName(position));
     return kExit_Done;
+}
+
+int TCliSession::DoProcess_PrintDifferences(const TPjSettings* a_Read,
+                                            const TPjSettings& a_Library) {
+    const QList<TKeyDifference> differences = CompareDeviceKeys(a_Read, a_Library);
+    if (differences.isEmpty()) {
+        return kExit_Done;
+    }
+    if (f_Options.Json) {
+        QJsonObject object;
+        for (const TKeyDifference& difference : differences) {
+            object.insert(difference.Key, QJsonObject{{"device", difference.Device},
+                                                      {"library", difference.Library}});
+        }
+        CliPrintJson(object);
+    } else {
+        // Escaped, a tab inside a value cannot make a column of its own.
+        QString text;
+        for (const TKeyDifference& difference : differences) {
+            text += difference.Key + u'\t' + CliEscaped(difference.Device) + u'\t' +
+                    CliEscaped(difference.Library) + u'\n';
+        }
+        CliPrintOut(text);
+    }
+    return kExit_DeviceFailed;
 }
 
 int TCliSession::DoProcess_AddReadSettings(const TPjSettings& a_Read) {

@@ -46,6 +46,8 @@ class TCliSession : public TSettingsTransferHost {
     // and saves the list; the new entry's position, 0 after a message.
     int DoProcess_AddReadSettings(const TPjSettings& a_Read);
     int DoProcess_Verify();
+    // read --compare: the keys whose values differ, and the exit status.
+    int DoProcess_PrintDifferences(const TPjSettings* a_Read, const TPjSettings& a_Library);
     // The RS port must exist on the model.
     bool CheckRsPort();
     // The entry at a_Position as "[a_Heading]" and its keys, or as JSON.

@@ -3,7 +3,20 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
-QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_ExtraPorts) {
+namespace {
+
+// A driver may report anything; a tooltip is no place for a page of it.
+constexpr qsizetype kMaxToolTipPart = 120;
+
+QString Cut(const QString& a_Text) {
+    const QString text = a_Text.simplified();
+    return text.size() > kMaxToolTipPart ? text.left(kMaxToolTipPart) + QStringLiteral("…") : text;
+}
+
+}  // namespace
+
+QList<TComPortEntry> ComPortEntries(const QList<TComPortEntry>& a_SystemPorts,
+                                    const QString& a_ExtraPorts) {
 #ifdef Q_OS_WIN
     const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
     const QStringList extra = a_ExtraPorts.split(u';');
@@ -12,26 +25,63 @@ QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_Extr
     static const QRegularExpression separators(QStringLiteral("[:;]"));
     const QStringList extra = a_ExtraPorts.split(separators);
 #endif
-    QStringList names;
-    auto add = [&](const QString& a_Name) {
-        if (!a_Name.isEmpty() && !names.contains(a_Name, cs)) {
-            names << a_Name;
+    QList<TComPortEntry> entries;
+    auto add = [&](const TComPortEntry& a_Entry) {
+        if (a_Entry.Name.isEmpty()) {
+            return;
         }
+        for (const TComPortEntry& entry : entries) {
+            if (entry.Name.compare(a_Entry.Name, cs) == 0) {
+                return;
+            }
+        }
+        entries << a_Entry;
     };
-    for (const QString& name : a_SystemPorts) {
-        add(name);
+    for (const TComPortEntry& entry : a_SystemPorts) {
+        add(entry);
     }
     for (const QString& name : extra) {
-        add(name.trimmed());
+        add({name.trimmed(), {}, {}});
+    }
+    return entries;
+}
+
+QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_ExtraPorts) {
+    QList<TComPortEntry> system;
+    for (const QString& name : a_SystemPorts) {
+        system << TComPortEntry{name, {}, {}};
+    }
+    QStringList names;
+    for (const TComPortEntry& entry : ComPortEntries(system, a_ExtraPorts)) {
+        names << entry.Name;
     }
     return names;
 }
 
-QStringList SystemComPortNames() {
-    QStringList systemPorts;
+QString ComPortToolTip(const TComPortEntry& a_Entry) {
+    QStringList lines;
+    if (!a_Entry.Description.trimmed().isEmpty()) {
+        lines << Cut(a_Entry.Description);
+    }
+    if (!a_Entry.SerialNumber.trimmed().isEmpty()) {
+        lines << QStringLiteral("シリアル番号：") + Cut(a_Entry.SerialNumber);
+    }
+    return lines.join(u'\n');
+}
+
+QList<TComPortEntry> SystemComPorts() {
+    QList<TComPortEntry> system;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& port : ports) {
-        systemPorts << port.portName();
+        system << TComPortEntry{port.portName(), port.description(), port.serialNumber()};
     }
-    return ComPortNames(systemPorts, qEnvironmentVariable("PJCONFIG_EXTRA_PORTS"));
+    return ComPortEntries(system, qEnvironmentVariable("PJCONFIG_EXTRA_PORTS"));
+}
+
+QStringList SystemComPortNames() {
+    QStringList names;
+    for (const TComPortEntry& entry : SystemComPorts()) {
+        names << entry.Name;
+    }
+    return names;
 }

@@ -1,7 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+// One serial port as the system reports it. Description and serial number
+// (the adapter's name and its own number) are empty where unknown.
+struct TComPortEntry {
+    QString Name;
+    QString Description;
+    QString SerialNumber;
+    bool operator==(const TComPortEntry&) const = default;
+};
+// Where the window reads the port list each time the operator opens it;
+// tests put their own ports behind it.
+using TComPortSource = std::function<QList<TComPortEntry>()>;
 
 // The serial ports offered to the operator: the system's ports in the order
 // given (not sorted), then the extra names, which let a simulated device or a
@@ -11,7 +26,15 @@
 // around a name are dropped, as are empty names and names already listed
 // (compared without letter case on Windows, where "com3" is "COM3").
 QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_ExtraPorts);
+// The same for entries; the extra names come without description.
+QList<TComPortEntry> ComPortEntries(const QList<TComPortEntry>& a_SystemPorts,
+                                    const QString& a_ExtraPorts);
+
+// The item's tooltip: description and serial number, one a line, each cut
+// to a sensible length; empty when the system reports neither. Plain text.
+QString ComPortToolTip(const TComPortEntry& a_Entry);
 
 // ComPortNames over QSerialPortInfo::availablePorts() and the environment
 // variable PJCONFIG_EXTRA_PORTS.
 QStringList SystemComPortNames();
+QList<TComPortEntry> SystemComPorts();

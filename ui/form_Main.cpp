@@ -13,6 +13,7 @@
 #include "dm_IF_Pj.h"
 #include "form_CmdTest_ForHardware.h"
 #include "form_PjSettings.h"
+#include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
 
@@ -48,6 +49,25 @@ const QString kListFull = QStringLiteral(
     "。");
 
 constexpr int kCtsPollMSec = 200;
+constexpr int kValueColumnWidth = 440;
+// Beside the library's column the two value columns share the width.
+constexpr int kComparedColumnWidth = 220;
+// Differing rows: bold and a dark red that reads on the default light base.
+const QColor kDifferingColor(0xB0, 0x00, 0x00);
+
+// A drop-down that lets the window refresh its items just before it opens,
+// however it is opened (mouse, F4, Alt+Down).
+class TRefreshingComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override {
+        if (BeforePopup) {
+            BeforePopup();
+        }
+        QComboBox::showPopup();
+    }
+};
 
 QTreeWidgetItem* FindOrAddGroup(QTreeWidget* a_View, const QString& a_Group) {
     for (int i = 0; i < a_View->topLevelItemCount(); ++i) {
@@ -81,7 +101,9 @@ void TFormMain::Init_Controls() {
 
     auto* grpComPort = new QGroupBox(QStringLiteral("COMポート"), left);
     auto* comLayout = new QHBoxLayout(grpComPort);
-    cmbComPortList = new QComboBox(grpComPort);
+    auto* portList = new TRefreshingComboBox(grpComPort);
+    portList->BeforePopup = [this] { DoProcess_RefreshComPortList(); };
+    cmbComPortList = portList;
     cmbComPortList->setMaxVisibleItems(10);
     cmbComPortList->setMinimumWidth(200);
     btnComPort_Open = new QPushButton(QStringLiteral("Open"), grpComPort);
@@ -179,10 +201,13 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     grpLayout->addLayout(chooserRow);
 
     lvPjSettings = new QTreeWidget(grp);
-    lvPjSettings->setColumnCount(2);
-    lvPjSettings->setHeaderLabels({QStringLiteral("設定項目"), QStringLiteral("設定値")});
+    lvPjSettings->setColumnCount(3);
+    lvPjSettings->setHeaderLabels(
+        {QStringLiteral("設定項目"), QStringLiteral("設定値"), QString()});
     lvPjSettings->setColumnWidth(0, 180);
-    lvPjSettings->setColumnWidth(1, 440);
+    lvPjSettings->setColumnWidth(1, kValueColumnWidth);
+    // The library's values beside a read-back entry only.
+    lvPjSettings->setColumnHidden(2, true);
     lvPjSettings->header()->setSectionsClickable(false);
     lvPjSettings->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvPjSettings->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -192,7 +217,8 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     lvPjSettings->setIndentation(12);
     lvPjSettings->setStyleSheet(QStringLiteral("QTreeWidget { color: silver; }"));
     for (const TSettingsViewRow& row : SettingsViewRows()) {
-        new QTreeWidgetItem(FindOrAddGroup(lvPjSettings, row.Group), {row.Caption, QString()});
+        new QTreeWidgetItem(FindOrAddGroup(lvPjSettings, row.Group),
+                            {row.Caption, QString(), QString()});
     }
     lvPjSettings->expandAll();
     FitFirstColumn(lvPjSettings, 180);
@@ -239,7 +265,11 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         setWindowTitle(
             MainWindowCaption(f_ApplicationTitle, QStringLiteral(PJCONFIG_FILE_VERSION)));
         pcMain->setCurrentIndex(0);
-        DoProcess_UpdateGui_cmbComPortList(a_ComPorts);
+        QList<TComPortEntry> ports;
+        for (const QString& name : a_ComPorts) {
+            ports << TComPortEntry{name, {}, {}};
+        }
+        DoProcess_UpdateGui_cmbComPortList(ports);
         DoProcess_ApplyModel();
         DoProcess_RebuildPortSettingsView();
         if (f_RsPortSettingsList.Items(0)->PjSettingId() != 0) {
@@ -337,11 +367,43 @@ void TFormMain::closeEvent(QCloseEvent* a_Event) {
 
 // ---------------------------------------------------------------- COM port
 
-void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QStringList& a_ComPorts) {
+void TFormMain::SetComPortSource(TComPortSource a_Source) {
+    f_ComPortSource = std::move(a_Source);
+    // An empty list must stay openable, or a port plugged in later could
+    // never be offered.
+    cmbComPortList->setEnabled(cmbComPortList->count() > 0 || f_ComPortSource);
+}
+
+void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a_ComPorts) {
+    const QString chosen = cmbComPortList->currentText();
     cmbComPortList->clear();
-    cmbComPortList->addItems(a_ComPorts);
-    cmbComPortList->setEnabled(!a_ComPorts.isEmpty());
-    cmbComPortList->setCurrentIndex(a_ComPorts.isEmpty() ? -1 : 0);
+    int index = a_ComPorts.isEmpty() ? -1 : 0;
+    for (const TComPortEntry& entry : a_ComPorts) {
+        cmbComPortList->addItem(entry.Name);
+        const QString tip = ComPortToolTip(entry);
+        if (!tip.isEmpty()) {
+            // Escaped: a driver's text must not pass for markup.
+            cmbComPortList->setItemData(
+                cmbComPortList->count() - 1,
+                QStringLiteral("<qt>") +
+                    tip.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")) +
+                    QStringLiteral("</qt>"),
+                Qt::ToolTipRole);
+        }
+        if (entry.Name == chosen) {
+            index = cmbComPortList->count() - 1;
+        }
+    }
+    cmbComPortList->setEnabled(!a_ComPorts.isEmpty() || f_ComPortSource);
+    cmbComPortList->setCurrentIndex(index);
+}
+
+void TFormMain::DoProcess_RefreshComPortList() {
+    // The open port's name stays what it was opened with.
+    if (!f_ComPortSource || (f_IF_ForHardware != nullptr && f_IF_ForHardware->IsPortOpen())) {
+        return;
+    }
+    DoProcess_UpdateGui_cmbComPortList(f_ComPortSource());
 }
 
 QString TFormMain::ComPortNum() const {
@@ -541,9 +603,40 @@ void TFormMain::DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings
             group->child(i)->setText(1, values.value(row++));
         }
     }
+    DoProcess_UpdateGui_lvPjSettings_Compared(a_PjSettings);
     lvPjSettings->clearSelection();
     lvPjSettings->setCurrentItem(nullptr);
     memoRsPortSettings_CmdStr->clear();
+}
+
+void TFormMain::DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_PjSettings) {
+    const bool readBack = a_PjSettings != nullptr && f_PjSettingsList_Read.IsExists(a_PjSettings);
+    lvPjSettings->setColumnHidden(2, !readBack);
+    lvPjSettings->setColumnWidth(1, readBack ? kComparedColumnWidth : kValueColumnWidth);
+    TReadBackComparison comparison;
+    if (readBack) {
+        comparison = CompareReadBack(
+            *a_PjSettings, AssignedSettingOf(a_PjSettings, f_PjSettingsList_Read, f_PjSettingsList,
+                                             f_RsPortSettingsList));
+        lvPjSettings->setColumnWidth(2, kComparedColumnWidth);
+    }
+    lvPjSettings->headerItem()->setText(2, comparison.Header);
+    int row = 0;
+    for (int g = 0; g < lvPjSettings->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = lvPjSettings->topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem* item = group->child(i);
+            const TComparedRow compared = comparison.Rows.value(row++);
+            item->setText(2, compared.Library);
+            QFont font = lvPjSettings->font();
+            font.setBold(compared.Differs);
+            for (int column = 0; column < 3; ++column) {
+                item->setFont(column, font);
+                item->setData(column, Qt::ForegroundRole,
+                              compared.Differs ? QVariant(QBrush(kDifferingColor)) : QVariant());
+            }
+        }
+    }
 }
 
 void TFormMain::DoProcess_ShowRsPortSettings(int a_PortIndex) {

@@ -3,6 +3,7 @@
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
 #include "LogPane.h"
+#include "SystemPorts.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "wf_SettingsTransfer.h"
@@ -43,6 +44,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // then ends without showing the window.
     bool FormCreate(const QStringList& a_Arguments, const QString& a_ExeFullPath,
                     const QStringList& a_ComPorts);
+    // From now on the COM port list is read again from a_Source each time
+    // its drop-down opens, while the device link is closed.
+    void SetComPortSource(TComPortSource a_Source);
     // The modules created after the window, in the program's start order.
     void SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
                     TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj);
@@ -109,6 +113,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings);
     void DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings);
     void DoProcess_ShowRsPortSettings(int a_PortIndex);
+    // Beside a read-back entry: the assigned setting's values, differing
+    // rows marked; otherwise the third column is hidden.
+    void DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_PjSettings);
 
   public slots:
     void setVisible(bool a_Visible) override;
@@ -120,7 +127,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
   private:
     void Init_Controls();
     QWidget* Init_PortSettingsTab();
-    void DoProcess_UpdateGui_cmbComPortList(const QStringList& a_ComPorts);
+    void DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a_ComPorts);
+    void DoProcess_RefreshComPortList();
     void DoProcess_ApplyModel();
     void DoProcess_RebuildPortSettingsView();
     void DoProcess_AppendLogLine(const QString& a_LogStr);
@@ -159,6 +167,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     bool f_FirstShown = false;
     QString f_IniFileFullPath;
     QString f_ApplicationTitle;
+    TComPortSource f_ComPortSource;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     QTimer* tmrCtsLamp;

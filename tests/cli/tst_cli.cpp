@@ -104,6 +104,8 @@ class TestCli : public QObject {
     void addChecksTheName();
     void addRefusedWhenTheLibraryIsFull();
     void writeSettingThenReadBack();
+    void compareWithTheLibrary_data();
+    void compareWithTheLibrary();
     void verifyComparesWhatTheDeviceStores_data();
     void verifyComparesWhatTheDeviceStores();
     void failingStep_data();
@@ -517,6 +519,56 @@ void TestCli::writeSettingThenReadBack() {
     rsPorts.Load(f_Ini);
     QCOMPARE(rsPorts.Items(1)->PjSettingId(), 0);
     QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("00"));
+}
+
+void TestCli::compareWithTheLibrary_data() {
+    QTest::addColumn<QString>("device");  // what the device holds: sample, written or none
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("lines");  // key, device's, library's ("EPSON 改")
+    QTest::newRow("holds the library's setting") << "written" << 0 << QStringList{};
+    QTest::newRow("holds another setting")
+        << "sample" << 1
+        << QStringList{"ID\t12\t7",
+                       "Baudrate\t19200\t9600",
+                       "Parity\t0\t2",
+                       "CmdReceiveTimeout\t1\t12",
+                       "Cmd_PowerOn\tA9,17\t50,57,52,20,4F,4E,0D",
+                       "Cmd_PowerOff\tA9,17,2F\t50,57,52,20,4F,46,46,0D",
+                       "Cmd_PowerStatusRequest\t\t50,57,52,3F,0D",
+                       "Cmd_PowerStatusNotify_Standby\t**,**\t50,57,52,3D,30,30,**",
+                       "Cmd_PowerStatusNotify_Running\t30\t"};
+    QTest::newRow("holds no setting") << "none" << 1 << QStringList{"ID\t0\t7"};
+}
+
+void TestCli::compareWithTheLibrary() {
+    QFETCH(QString, device);
+    QFETCH(int, exit);
+    QFETCH(QStringList, lines);
+    PrepareIni(kModel_KTR_PV71A);
+    if (device == u"sample") {
+        StoreSampleSetting(*f_Sim, 1);
+    } else if (device == u"written") {
+        QCOMPARE(Run({"write", "--port", Port(), "1", "--setting", kUserName}).Exit, 0);
+    }
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run({"read", "--port", Port(), "1", "--compare", kUserName});
+    QCOMPARE(run.Exit, exit);
+    QCOMPARE(run.Out, lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+    QCOMPARE(ReadAll(f_Ini), before);
+
+    const TRun json = Run({"--json", "read", "--port", Port(), "1", "--compare", kUserName});
+    QCOMPARE(json.Exit, exit);
+    if (lines.isEmpty()) {
+        QCOMPARE(json.Out, QString());
+        return;
+    }
+    QJsonObject expected;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(u'\t');
+        expected.insert(parts[0], QJsonObject{{"device", parts[1]}, {"library", parts[2]}});
+    }
+    QCOMPARE(QJsonDocument::fromJson(json.Out.toUtf8()).object(), expected);
 }
 
 void TestCli::verifyComparesWhatTheDeviceStores_data() {
@@ -975,6 +1027,12 @@ void TestCli::badUsage_data() {
         << "read: --verify does not belong here";
     QTest::newRow("add without a name")
         << QStringList{"read", "--port", "PORT", "1", "--add"} << "Missing value after '--add'.";
+    QTest::newRow("compare and add")
+        << QStringList{"read", "--port", "PORT", "1", "--compare", "Sony", "--add", "x"}
+        << "read: --compare and --add do not go together";
+    QTest::newRow("compare for write")
+        << QStringList{"write", "--port", "PORT", "1", "--compare", "Sony"}
+        << "write: --compare does not belong here";
     QTest::newRow("json for write") << QStringList{"--json", "write", "--port", "PORT", "1"}
                                     << "write: --json does not belong here";
     QTest::newRow("send without text")
@@ -1045,6 +1103,9 @@ void TestCli::refusedByTheSettings_data() {
         << kModel_KTR_PV71A
         << QStringList{"write", "--port", "PORT", "1", "--setting", "EP\x1b]0;x\aSON"}
         << "unknown setting \"EP\\x1B]0;x\\x07SON\" (pjconfig-cli list shows them)";
+    QTest::newRow("comparison with an unknown setting")
+        << kModel_KTR_PV71A << QStringList{"read", "--port", "PORT", "2", "--compare", "EPSON 2"}
+        << "unknown setting \"EPSON 2\" (pjconfig-cli list shows them)";
     QTest::newRow("RS port 2 of a one-port model")
         << kModel_KTR_PV72B << QStringList{"read", "--port", "PORT", "2"}
         << "the model KTR-PV72B has no RS port 2";

@@ -10,6 +10,9 @@ class TestSystemPorts : public QObject {
     void portNames_data();
     void portNames();
     void systemListEndsWithTheExtraPorts();
+    void entriesKeepWhatTheSystemSays();
+    void toolTip_data();
+    void toolTip();
 };
 
 void TestSystemPorts::portNames_data() {
@@ -64,6 +67,41 @@ void TestSystemPorts::systemListEndsWithTheExtraPorts() {
     expected << "/tmp/pj-extra-a"
              << "/tmp/pj-extra-b";
     QCOMPARE(SystemComPortNames(), expected);
+}
+
+void TestSystemPorts::entriesKeepWhatTheSystemSays() {
+    const QList<TComPortEntry> system{{"ttyUSB0", "FT232R USB UART", "A10K3"},
+                                      {"ttyUSB1", "CP2102", "0001"}};
+    const QList<TComPortEntry> expected{system[0], system[1], {"/tmp/sim", {}, {}}};
+    QCOMPARE(ComPortEntries(system, "ttyUSB1;/tmp/sim"), expected);
+}
+
+void TestSystemPorts::toolTip_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << "FT232R USB UART"
+                          << "A10K3" << QStringLiteral("FT232R USB UART\nシリアル番号：A10K3");
+    QTest::newRow("description only") << "CP2102"
+                                      << ""
+                                      << "CP2102";
+    QTest::newRow("serial only") << " "
+                                 << "0001" << QStringLiteral("シリアル番号：0001");
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("line breaks folded") << "a\nb\r\nc"
+                                        << ""
+                                        << "a b c";
+    QTest::newRow("long text cut")
+        << QString(500, u'x') << "" << QString(120, u'x') + QStringLiteral("…");
+}
+
+void TestSystemPorts::toolTip() {
+    QFETCH(QString, description);
+    QFETCH(QString, serial);
+    QFETCH(QString, expected);
+    QCOMPARE(ComPortToolTip({"ttyUSB0", description, serial}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSystemPorts)

@@ -1,0 +1,81 @@
+// The main window after a read of RS port 1 whose setting differs from the
+// one assigned to it: the picture of docs/compare.png. Not a test and not
+// part of the program; run it on a display (a virtual one will do) and take
+// the screenshot a few seconds after it starts.
+#include "DeviceSimulator.h"
+#include "DialogSeam.h"
+#include "SimPtyEndpoint.h"
+#include "dm_IF_ForHardware.h"
+#include "dm_IF_Pj.h"
+#include "form_CmdTest_ForHardware.h"
+#include "form_Main.h"
+#include "form_PjSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t g_Stop = 0;
+
+void OnSignal(int) {
+    g_Stop = 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Ended by a signal (the screenshot tool's kill): leave no folder behind.
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
+        if (g_Stop != 0) {
+            QApplication::exit(0);
+        }
+    });
+    stopCheck.start(100);
+
+    QTemporaryDir dir;
+    TDeviceSimulator sim;
+    TSimPtyEndpoint pty(&sim);
+    if (!pty.Start(dir.filePath(QStringLiteral("device")))) {
+        std::fprintf(stderr, "%s\n", qPrintable(pty.ErrorString()));
+        return 1;
+    }
+
+    // The confirmations answered, the messages only recorded.
+    TScriptedDialogs dialogs;
+    TFormMain formMain(dialogs);
+    if (!formMain.FormCreate({QStringLiteral("pjconfig")}, dir.filePath(QStringLiteral("pjconfig")),
+                             {pty.PortPath()})) {
+        return 1;
+    }
+    Tmod_IF_ForHardware link;
+    TFormPjSettings formPjSettings(dialogs, &formMain);
+    TFormCmdTest_ForHardware console(formMain.DebugMode(), &formMain);
+    Tmod_IF_Pj ifPj;
+    formMain.SetModules(&link, &formPjSettings, &console, &ifPj);
+    formMain.show();
+    formMain.btnComPort_OpenClick();
+
+    QTimer::singleShot(200, &formMain, [&] {
+        // "EPSON" assigned to RS port 1 and written; then someone changed
+        // two commands on the box; then the read.
+        formMain.cmbPjSettingsList->setCurrentIndex(2);
+        formMain.btnPjSettingsList_ItemChangeClick();
+        dialogs.QueueYesNo(true);
+        formMain.btnRsPortSettings_WriteClick();
+        sim.SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("02A917"));
+        sim.SetStoredCmdField(1, QStringLiteral("PRQ"), QStringLiteral("00"));
+        dialogs.QueueYesNo(true);
+        formMain.btnRsPortSettings_ReadClick();
+    });
+    return app.exec();
+}

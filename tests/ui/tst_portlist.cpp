@@ -1,0 +1,144 @@
+// The COM port list follows the hardware: read again each time the operator
+// opens it, the chosen port kept, nothing changed while the port is open.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "ProgramUnderTest.h"
+
+namespace {
+
+QStringList Items(const QComboBox* a_Combo) {
+    QStringList items;
+    for (int i = 0; i < a_Combo->count(); ++i) {
+        items << a_Combo->itemText(i);
+    }
+    return items;
+}
+
+}  // namespace
+
+class TestPortList : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void refreshedOnOpening_data();
+    void refreshedOnOpening();
+    void emptyListStaysOpenable();
+    void unchangedWhileThePortIsOpen();
+
+  private:
+    // Opens the drop-down as the operator does, then closes it again.
+    void OpenDropDown(bool a_ByKey);
+
+    std::unique_ptr<TProgramUnderTest> f_App;
+    QList<TComPortEntry> f_SystemPorts;
+};
+
+void TestPortList::init() {
+    f_App = std::make_unique<TProgramUnderTest>();
+    QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
+    QVERIFY(f_App->Start());
+    f_App->Form->SetComPortSource([this] { return f_SystemPorts; });
+    f_App->Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f_App->Form.get()));
+}
+
+void TestPortList::cleanup() {
+    f_App.reset();
+}
+
+void TestPortList::OpenDropDown(bool a_ByKey) {
+    QComboBox* combo = f_App->Form->cmbComPortList;
+    if (a_ByKey) {
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_F4);
+    } else {
+        QTest::mouseClick(combo, Qt::LeftButton);
+    }
+    QTRY_VERIFY(combo->view()->isVisible());
+    combo->hidePopup();
+}
+
+void TestPortList::refreshedOnOpening_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("F4") << true;
+}
+
+void TestPortList::refreshedOnOpening() {
+    QFETCH(bool, byKey);
+    QComboBox* combo = f_App->Form->cmbComPortList;
+    const QString device = f_App->Pty.PortPath();
+    f_SystemPorts = {{"ttyUSB0", "FT232R USB UART", "A10K3"}, {device, {}, {}}, {"ttyS9", {}, {}}};
+    OpenDropDown(byKey);
+    QCOMPARE(Items(combo), (QStringList{"ttyUSB0", device, "ttyS9"}));
+    QCOMPARE(combo->currentText(), device);  // still the one chosen
+    const QString tip = combo->itemData(0, Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains("FT232R USB UART") && tip.contains(QStringLiteral("シリアル番号：A10K3")),
+             qPrintable(tip));
+    QVERIFY(combo->itemData(2, Qt::ToolTipRole).toString().isEmpty());
+
+    // One adapter pulled, another plugged in.
+    f_SystemPorts = {{device, {}, {}}, {"ttyS9", {}, {}}, {"ttyACM0", "<b>CDC</b>", {}}};
+    OpenDropDown(byKey);
+    QCOMPARE(Items(combo), (QStringList{device, "ttyS9", "ttyACM0"}));
+    QCOMPARE(combo->currentText(), device);
+    // A driver's text is shown as it is, not taken for markup.
+    QVERIFY2(combo->itemData(2, Qt::ToolTipRole).toString().contains("&lt;b&gt;CDC&lt;/b&gt;"),
+             qPrintable(combo->itemData(2, Qt::ToolTipRole).toString()));
+
+    // The chosen port pulled: the first one is chosen, and "Open" opens it.
+    combo->setCurrentIndex(1);
+    f_SystemPorts = {{device, {}, {}}, {"ttyACM0", {}, {}}};
+    OpenDropDown(byKey);
+    QCOMPARE(Items(combo), (QStringList{device, "ttyACM0"}));
+    QCOMPARE(f_App->Form->ComPortNum(), device);
+    f_App->Form->ApplicationEvents1Idle();
+    QTest::mouseClick(f_App->Form->btnComPort_Open, Qt::LeftButton);
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+}
+
+void TestPortList::emptyListStaysOpenable() {
+    QComboBox* combo = f_App->Form->cmbComPortList;
+    f_SystemPorts = {};
+    QTest::mouseClick(combo, Qt::LeftButton);  // nothing to drop down
+    QCOMPARE(combo->count(), 0);
+    QVERIFY(!combo->view()->isVisible());
+    f_App->Form->ApplicationEvents1Idle();
+    QVERIFY(!f_App->Form->btnComPort_Open->isEnabled());
+    // Plugged in afterwards: offered at the next opening.
+    QVERIFY(combo->isEnabled());
+    f_SystemPorts = {{f_App->Pty.PortPath(), {}, {}}};
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->view()->isVisible());
+    combo->hidePopup();
+    QCOMPARE(Items(combo), QStringList{f_App->Pty.PortPath()});
+    f_App->Form->ApplicationEvents1Idle();
+    QVERIFY(f_App->Form->btnComPort_Open->isEnabled());
+}
+
+void TestPortList::unchangedWhileThePortIsOpen() {
+    QComboBox* combo = f_App->Form->cmbComPortList;
+    const QStringList before = Items(combo);
+    f_App->Form->ApplicationEvents1Idle();
+    QTest::mouseClick(f_App->Form->btnComPort_Open, Qt::LeftButton);
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    f_SystemPorts = {{"ttyUSB0", {}, {}}};
+    OpenDropDown(false);
+    QCOMPARE(Items(combo), before);
+    QCOMPARE(combo->currentText(), f_App->Pty.PortPath());
+
+    f_App->Form->ApplicationEvents1Idle();
+    QTest::mouseClick(f_App->Form->btnComPort_Close, Qt::LeftButton);
+    QVERIFY(!f_App->Form->IsComPortOpenBtnOn());
+    OpenDropDown(false);
+    QCOMPARE(Items(combo), QStringList{"ttyUSB0"});
+}
+
+QTEST_MAIN(TestPortList)
+#include "tst_portlist.moc"

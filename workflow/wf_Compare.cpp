@@ -1,0 +1,82 @@
+#include "wf_Compare.h"
+
+#include "CL_cls_PjSettings.h"
+#include "IniFile.h"
+#include "cls_RsPortSettings.h"
+#include "wf_MainView.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+using TKeyValues = QList<std::pair<QString, QString>>;
+
+// The setting's keys as the settings file writes them, without the two the
+// device does not hold. None holds nothing but id 0.
+TKeyValues DeviceKeyValues(const TPjSettings* a_Setting) {
+    TPjSettingsList list;
+    auto copy = std::make_unique<TPjSettings>(QString(), 0, pjtUser);
+    if (a_Setting != nullptr) {
+        a_Setting->Clone(*copy);
+    }
+    list.Add(std::move(copy));
+    TIniFileImage ini;
+    list.WriteToIni(ini);
+    const QString section = TPjSettingsList::SectionName(1);
+    TKeyValues pairs;
+    for (const QString& key : ini.Keys(section)) {
+        if (key == QLatin1String("Name") || key == QLatin1String("Type")) {
+            continue;
+        }
+        pairs.append({key, ini.ReadString(section, key, QString())});
+        if (a_Setting == nullptr) {
+            break;  // the id comes first
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings* a_Library) {
+    TReadBackComparison comparison;
+    comparison.Header = a_Library != nullptr ? a_Library->PjSettingName() : kChooserNoSetting;
+    const QStringList device = SettingsViewValues(&a_Read);
+    const QStringList library = SettingsViewValues(a_Library);
+    for (qsizetype i = 0; i < device.size(); ++i) {
+        comparison.Rows.append(
+            {device[i], library.value(i), a_Library != nullptr && device[i] != library.value(i)});
+    }
+    return comparison;
+}
+
+const TPjSettings* AssignedSettingOf(const TPjSettings* a_Read,
+                                     const TPjSettingsList& a_PjSettingsList_Read,
+                                     const TPjSettingsList& a_PjSettingsList,
+                                     const TRsPortSettingsList& a_RsPortSettingsList) {
+    for (int i = 0; i < a_PjSettingsList_Read.Count() && i < a_RsPortSettingsList.Count(); ++i) {
+        if (a_PjSettingsList_Read.Items(i) == a_Read && a_Read != nullptr) {
+            return a_PjSettingsList.GetItem(a_RsPortSettingsList.Items(i)->PjSettingId());
+        }
+    }
+    return nullptr;
+}
+
+QList<TKeyDifference> CompareDeviceKeys(const TPjSettings* a_Read, const TPjSettings& a_Library) {
+    const TKeyValues device = DeviceKeyValues(a_Read);
+    const TKeyValues library = DeviceKeyValues(&a_Library);
+    QList<TKeyDifference> differences;
+    for (const auto& [key, have] : device) {
+        QString want;
+        for (const auto& pair : library) {
+            if (pair.first == key) {
+                want = pair.second;
+            }
+        }
+        if (have != want) {
+            differences.append({key, have, want});
+        }
+    }
+    return differences;
+}

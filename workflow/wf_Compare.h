@@ -1,0 +1,45 @@
+#pragma once
+
+// A setting read back from the device beside a setting of the library, so
+// that "the box holds what we meant" is one glance: the window shows it in
+// the settings view, the command line prints what differs.
+
+#include <QList>
+#include <QString>
+
+class TPjSettings;
+class TPjSettingsList;
+class TRsPortSettingsList;
+
+struct TComparedRow {
+    QString Device;   // as the settings view shows it
+    QString Library;  // empty when no setting is assigned
+    bool Differs = false;
+};
+
+struct TReadBackComparison {
+    QString Header;            // the library setting's name, or "未設定"
+    QList<TComparedRow> Rows;  // one per row of the settings view, in order
+};
+
+// The view's rows of a_Read beside a_Library. With no library setting the
+// column stays empty and nothing is marked: there is nothing to compare with.
+TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings* a_Library);
+
+// The setting assigned to the RS port a read-back entry came from; null when
+// a_Read is none of a_PjSettingsList_Read or its port has no setting.
+const TPjSettings* AssignedSettingOf(const TPjSettings* a_Read,
+                                     const TPjSettingsList& a_PjSettingsList_Read,
+                                     const TPjSettingsList& a_PjSettingsList,
+                                     const TRsPortSettingsList& a_RsPortSettingsList);
+
+struct TKeyDifference {
+    QString Key;  // as the settings file keys it
+    QString Device;
+    QString Library;
+};
+
+// The keys the device holds (every key of a setting but Name and Type), in
+// the file's order, whose values differ; values as the file writes them.
+// a_Read null: the device holds no setting, only id 0.
+QList<TKeyDifference> CompareDeviceKeys(const TPjSettings* a_Read, const TPjSettings& a_Library);
