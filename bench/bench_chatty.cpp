@@ -3,6 +3,7 @@
 // or fails. --quick shortens every section for a smoke run; --long feeds for
 // the full minute.
 
+#include "BenchClock.h"
 #include "CL_cls_PjSettings.h"
 #include "LogPane.h"
 #include "dm_IF_ForHardware.h"
@@ -27,15 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& a_Tv) {
-        return static_cast<double>(a_Tv.tv_sec) + static_cast<double>(a_Tv.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 long RssKiB() {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -2,6 +2,7 @@
 // Prints figures only; nothing here passes or fails. --quick shortens every
 // section for a smoke run.
 
+#include "BenchClock.h"
 #include "CL_Funcs.h"
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
@@ -57,15 +58,6 @@ void RunEventLoop(int a_MSec) {
 QByteArray FailNote(int a_Failed, int a_Runs) {
     return a_Failed == 0 ? QByteArray()
                          : QString::asprintf("  [%d of %d FAILED]", a_Failed, a_Runs).toLatin1();
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& a_Tv) {
-        return static_cast<double>(a_Tv.tv_sec) + static_cast<double>(a_Tv.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Times the thread went to sleep of its own accord: one per wake-up.

@@ -15,6 +15,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -66,3 +67,15 @@ struct TProgramUnderTest {
         IF_Pj.reset();
     }
 };
+
+// Row a_Row of a grouped view, counted over its groups' items.
+inline QTreeWidgetItem* ViewRow(QTreeWidget* a_View, int a_Row) {
+    for (int g = 0; g < a_View->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = a_View->topLevelItem(g);
+        if (a_Row < group->childCount()) {
+            return group->child(a_Row);
+        }
+        a_Row -= group->childCount();
+    }
+    return nullptr;
+}

@@ -4,6 +4,7 @@
 // the screenshot a few seconds after it starts.
 #include "DeviceSimulator.h"
 #include "DialogSeam.h"
+#include "ShotStop.h"
 #include "SimPtyEndpoint.h"
 #include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
@@ -16,31 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-
-volatile std::sig_atomic_t g_Stop = 0;
-
-void OnSignal(int) {
-    g_Stop = 1;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // Ended by a signal (the screenshot tool's kill): leave no folder behind.
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
-    QTimer stopCheck;
-    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
-        if (g_Stop != 0) {
-            QApplication::exit(0);
-        }
-    });
-    stopCheck.start(100);
+    QuitOnSignal(app);
 
     QTemporaryDir dir;
     TDeviceSimulator sim;

@@ -4,6 +4,7 @@
 // the program; run it on a display (a virtual one will do) and take the
 // screenshot a few seconds after it starts.
 #include "DeviceSimulator.h"
+#include "ShotStop.h"
 #include "SimPtyEndpoint.h"
 #include "WidgetDialogs.h"
 #include "dm_IF_ForHardware.h"
@@ -19,16 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
-
-volatile std::sig_atomic_t g_Stop = 0;
-
-void OnSignal(int) {
-    g_Stop = 1;
-}
 
 void Request(QComboBox* a_List, QPushButton* a_Exec) {
     a_List->setCurrentIndex(a_List->count() - 1);
@@ -39,16 +33,7 @@ void Request(QComboBox* a_List, QPushButton* a_Exec) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // Ended by a signal (the screenshot tool's kill): leave no folder behind.
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
-    QTimer stopCheck;
-    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
-        if (g_Stop != 0) {
-            QApplication::exit(0);
-        }
-    });
-    stopCheck.start(100);
+    QuitOnSignal(app);
 
     QTemporaryDir dir;
     const QString model = QStringLiteral("KTR-PV72B");

@@ -12,17 +12,6 @@
 
 namespace {
 
-QTreeWidgetItem* ViewRow(QTreeWidget* a_View, int a_Row) {
-    for (int g = 0; g < a_View->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = a_View->topLevelItem(g);
-        if (a_Row < group->childCount()) {
-            return group->child(a_Row);
-        }
-        a_Row -= group->childCount();
-    }
-    return nullptr;
-}
-
 // The rows shown bold, each in all three columns with the same colour.
 QList<int> MarkedRows(QTreeWidget* a_View) {
     QList<int> rows;

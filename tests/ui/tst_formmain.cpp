@@ -37,17 +37,6 @@ QStringList LogTexts(const QPlainTextEdit* a_Pane) {
     return texts;
 }
 
-QTreeWidgetItem* ViewRow(QTreeWidget* a_View, int a_Row) {
-    for (int g = 0; g < a_View->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = a_View->topLevelItem(g);
-        if (a_Row < group->childCount()) {
-            return group->child(a_Row);
-        }
-        a_Row -= group->childCount();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class TestFormMain : public QObject {
