@@ -217,19 +217,10 @@ int TCliSession::Run() {
 void TCliSession::WarnAboutSettings() {
     // The window runs an unknown model as the default without a word; a
     // batch should learn which device it is talking to.
-    bool hasModel = false;
-    QString named;
-    try {
-        const TIniFileImage ini = TIniFileImage::FromFile(f_IniFileFullPath);
-        hasModel = ini.ValueExists(QStringLiteral("System"), QStringLiteral("Model"));
-        named = ini.ReadString(QStringLiteral("System"), QStringLiteral("Model"), QString());
-    } catch (const EIniFileError&) {
-        // It has just been read; a file gone meanwhile is for the command to meet.
-    }
-    if (hasModel && named != f_EnvSettings.Model()) {
+    if (f_EnvSettings.ModelInFile() != f_EnvSettings.Model()) {
         ShowWarning(QStringLiteral("the settings file names the model \"%1\", which "
                                    "this program does not know; working as %2")
-                        .arg(CliEscaped(named), f_EnvSettings.Model()));
+                        .arg(CliEscaped(f_EnvSettings.ModelInFile()), f_EnvSettings.Model()));
     }
     if (f_PjSettingsList.Count() == 0) {
         ShowWarning(QStringLiteral("the settings file %1 holds no settings")

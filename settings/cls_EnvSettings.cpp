@@ -18,6 +18,7 @@ void TEnvSettings::Load(const QString& a_IniFileFullPath) {
 void TEnvSettings::ReadFromIni(const TIniFileImage& a_Ini) {
     const QString model = a_Ini.ReadString(kSection_System, kKey_Model, kModel_KTR_PV71A);
     f_Model = ModelNames().contains(model, Qt::CaseSensitive) ? model : kModel_KTR_PV71A;
+    f_ModelInFile = model;
 }
 
 QString TEnvSettings::Save(const QString& a_IniFileFullPath) const {

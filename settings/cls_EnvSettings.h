@@ -22,6 +22,9 @@ class TEnvSettings {
   public:
     const QString& Model() const { return f_Model; }
     void SetModel(const QString& a_Value) { f_Model = a_Value; }  // not checked
+    // The model as the file names it (the default when it names none):
+    // differs from Model() when the file names one this program does not know.
+    const QString& ModelInFile() const { return f_ModelInFile; }
 
     // A value that is not exactly one of the model names runs as the default;
     // the file is not touched.
@@ -35,4 +38,5 @@ class TEnvSettings {
 
   private:
     QString f_Model = kModel_KTR_PV71A;
+    QString f_ModelInFile = kModel_KTR_PV71A;
 };
