@@ -1,7 +1,7 @@
 // pjconfig-bench-chatty: a chatty line against the link and an offscreen log
 // pane, fed from a pseudo-terminal. Prints figures only; nothing here passes
 // or fails. --quick shortens every section for a smoke run; --long feeds for
-// the full minute.
+// the full minute; --only=1,3 runs only the sections named (for a profiler).
 
 #include "BenchClock.h"
 #include "CL_cls_PjSettings.h"
@@ -17,9 +17,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -108,7 +111,7 @@ struct TRig {
     QStringList Notes;  // lines that are not frames (overflow)
 };
 
-// Runs the event loop for a_MSec while a_Tick runs every ms; returns the
+// Runs the event loop for a_MSec while a_Tick (if any) runs every ms; returns the
 // worst lateness (ms) of a 20 ms timer, i.e. how long the window could not
 // react.
 double RunWithProbe(int a_MSec, const std::function<void()>& a_Tick) {
@@ -116,7 +119,9 @@ double RunWithProbe(int a_MSec, const std::function<void()>& a_Tick) {
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
     feed.setInterval(1);
-    QObject::connect(&feed, &QTimer::timeout, a_Tick);
+    if (a_Tick) {
+        QObject::connect(&feed, &QTimer::timeout, a_Tick);
+    }
     QElapsedTimer probeClock;
     probeClock.start();
     double worst = 0;
@@ -130,64 +135,111 @@ double RunWithProbe(int a_MSec, const std::function<void()>& a_Tick) {
         last = now;
     });
     QTimer::singleShot(a_MSec, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    feed.start();
+    if (a_Tick) {
+        feed.start();
+    }
     probe.start();
     loop.exec();
     return worst;
 }
 
-// a_Pane: the log pane, or for comparison a plain edit without a line limit
-// and with its undo history, as the panes were.
-void BenchLogLine(QPlainTextEdit& a_Pane, const char* a_Label) {
-    std::printf("[1] one log line (time stamp, append, repaint), %s:\n", a_Label);
-    a_Pane.clear();
+// How a bench feeds lines to a pane and has them shown.
+struct TPaneUnderTest {
+    QPlainTextEdit& Widget;
+    std::function<void(const QString&)> Append;
+    std::function<void()> Show;  // everything appended so far on screen
+};
+
+QString LogLine() {
+    return FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("->受 @RUN =PWR 1"));
+}
+
+// CPU time a_Tick costs when a 1 ms timer runs it for a_MSec, per tick, in
+// microseconds; the timer's own cost is taken off.
+double CpuPerPacedTick(int a_MSec, const std::function<void()>& a_Tick) {
+    const auto run = [a_MSec](const std::function<void()>& a_Body) {
+        qint64 ticks = 0;
+        const double cpu0 = CpuSeconds();
+        RunWithProbe(a_MSec, [&] {
+            a_Body();
+            ++ticks;
+        });
+        return (CpuSeconds() - cpu0) / static_cast<double>(std::max<qint64>(ticks, 1));
+    };
+    const double bare = run([] {});
+    const double loaded = run(a_Tick);
+    return std::max(loaded - bare, 0.0) * 1e6;
+}
+
+void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label) {
+    std::printf("[1] one log line (time stamp, append, shown on screen), %s:\n", a_Label);
+    a_Pane.Widget.clear();
     for (const int fill : {0, TLogPane::kMaxLines}) {
-        while (a_Pane.blockCount() < fill) {
-            a_Pane.appendPlainText(
-                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("fill")));
+        if (fill > 0) {
+            QStringList lines;
+            for (int i = 0; i < fill; ++i) {
+                lines << FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("fill"));
+            }
+            a_Pane.Widget.appendPlainText(lines.join(u'\n'));
+            QCoreApplication::processEvents();
         }
+        // A line every millisecond, each in its own event-loop turn: what a
+        // device answering all the time costs.
+        const double paced = CpuPerPacedTick(2000, [&] { a_Pane.Append(LogLine()); });
+        a_Pane.Show();
+        QCoreApplication::processEvents();
+        // A burst: many lines in one turn, then shown.
         constexpr int kLines = 2000;
-        // One line per event-loop turn, the worst case: each is painted.
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < kLines; ++i) {
-            a_Pane.appendPlainText(
-                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("->受 @RUN =PWR 1")));
-            QCoreApplication::processEvents();
+            a_Pane.Append(LogLine());
         }
-        const double perTurn = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines;
-        timer.restart();
-        for (int i = 0; i < kLines; ++i) {
-            a_Pane.appendPlainText(
-                FormatLogLine(QDateTime::currentDateTime(), QStringLiteral("->受 @RUN =PWR 1")));
-        }
+        a_Pane.Show();
         QCoreApplication::processEvents();
-        const double batched = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines;
-        std::printf("    %5d lines before: %7.1f us/line painted each, %7.1f us/line in one turn\n",
-                    fill, perTurn, batched);
-        a_Pane.clear();
+        const double burst = static_cast<double>(timer.nsecsElapsed()) / 1e3 / kLines;
+        std::printf(
+            "    %5d lines before: %7.1f us CPU/line at 1000 lines/s, %7.1f us/line in a burst\n",
+            fill, paced, burst);
+        a_Pane.Widget.clear();
     }
 }
 
+// The far end writes from a thread of its own, at the line's pace, so that
+// the figures are those of the program's thread alone: the feeder's CPU time
+// is taken off.
 void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
     const double framesPerSec = 3840.0 / a_FrameBytes;  // 38400 bit/s, 10 bits a byte
     a_Rig.Frames = 0;
-    QByteArray pending;
-    qint64 sent = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> fed{0};
+    double feederCpu = 0;
     QElapsedTimer clock;
     clock.start();
     const double cpu0 = CpuSeconds();
-    const double worst = RunWithProbe(a_MSec, [&] {
-        const auto due =
-            static_cast<qint64>(static_cast<double>(clock.elapsed()) / 1000.0 * framesPerSec);
-        while (sent < due) {
-            pending += Frame(a_FrameBytes, static_cast<int>(sent++));
+    std::thread feeder([&] {
+        QByteArray pending;
+        qint64 queued = 0;
+        while (!stop) {
+            const auto due =
+                static_cast<qint64>(static_cast<double>(clock.elapsed()) / 1000.0 * framesPerSec);
+            while (queued < due) {
+                pending += Frame(a_FrameBytes, static_cast<int>(queued++));
+            }
+            a_Rig.Feeder.Push(pending);
+            // Frames whole in the pty (all frames of a run are as long).
+            fed = queued - (pending.size() + a_FrameBytes - 1) / a_FrameBytes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        a_Rig.Feeder.Push(pending);
+        feederCpu = ThreadCpuSeconds();
     });
+    const double worst = RunWithProbe(a_MSec, {});
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const double cpu = CpuSeconds() - cpu0;
     const qint64 handledInTime = a_Rig.Frames;
+    stop = true;
+    feeder.join();
+    const double cpu = CpuSeconds() - cpu0 - feederCpu;
+    const qint64 sent = fed;
     // What is still queued when the feed stops.
     QElapsedTimer catchUp;
     catchUp.start();
@@ -279,6 +331,15 @@ int main(int argc, char* argv[]) {
     const QStringList args = QCoreApplication::arguments();
     const bool quick = args.contains(QStringLiteral("--quick"));
     const bool longRun = args.contains(QStringLiteral("--long"));
+    QStringList only;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QStringLiteral("--only="))) {
+            only = arg.mid(7).split(u',');
+        }
+    }
+    const auto runs = [&only](int a_Section) {
+        return only.isEmpty() || only.contains(QString::number(a_Section));
+    };
 
     TRig rig;
     if (!rig.Feeder.Open()) {
@@ -312,25 +373,40 @@ int main(int argc, char* argv[]) {
         quick ? "quick" : (longRun ? "long" : "full"), qPrintable(rig.Feeder.Path()),
         TLogPane::kMaxLines, static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars));
     std::fflush(stdout);
-    BenchLogLine(rig.Pane, "log pane");
-    {
-        QPlainTextEdit plain;
-        plain.setReadOnly(true);
-        plain.setLineWrapMode(QPlainTextEdit::NoWrap);
-        plain.resize(800, 600);
-        plain.show();
-        BenchLogLine(plain, "plain edit, no limit");
+    if (runs(1)) {
+        BenchLogLine({rig.Pane, [&rig](const QString& a_Line) { rig.Pane.AppendLine(a_Line); },
+                      [&rig] { rig.Pane.Flush(); }},
+                     "log pane");
+        rig.Pane.Clear();
+        {
+            // For comparison: a plain edit without a line limit, with its undo
+            // history, each line appended and painted on its own.
+            QPlainTextEdit plain;
+            plain.setReadOnly(true);
+            plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+            plain.resize(800, 600);
+            plain.show();
+            BenchLogLine(
+                {plain, [&plain](const QString& a_Line) { plain.appendPlainText(a_Line); }, [] {}},
+                "plain edit, no limit");
+        }
     }
     std::fflush(stdout);
     const int pacedMSec = quick ? 2000 : (longRun ? 60000 : 10000);
-    std::printf("[2] frames at 38400 bit/s for %d s:\n", pacedMSec / 1000);
-    BenchPaced(rig, 5, pacedMSec);
-    std::fflush(stdout);
-    BenchPaced(rig, 13, pacedMSec);
-    std::fflush(stdout);
-    BenchBurst(rig, quick ? 10000 : 100000);
-    std::fflush(stdout);
-    BenchFlood(rig, quick ? 3000 : (longRun ? 60000 : 20000));
+    if (runs(2)) {
+        std::printf("[2] frames at 38400 bit/s for %d s:\n", pacedMSec / 1000);
+        BenchPaced(rig, 5, pacedMSec);
+        std::fflush(stdout);
+        BenchPaced(rig, 13, pacedMSec);
+        std::fflush(stdout);
+    }
+    if (runs(3)) {
+        BenchBurst(rig, quick ? 10000 : 100000);
+        std::fflush(stdout);
+    }
+    if (runs(4)) {
+        BenchFlood(rig, quick ? 3000 : (longRun ? 60000 : 20000));
+    }
     rig.Link.CloseComPort();
     return 0;
 }

@@ -507,7 +507,7 @@ TLogPane* TFormMain::VisibleLogPane() const {
 
 void TFormMain::menuFile_SaveLogClick() {
     // Taken now: lines that come while the dialog is open are not in the file.
-    const QString text = VisibleLogPane()->toPlainText();
+    const QString text = VisibleLogPane()->Text();
     QString path =
         QStringLiteral("pjconfig_log_%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));

@@ -2,6 +2,7 @@
 // in Japanese. Runs under TPjApplication itself, as the program does.
 #include "DialogSeam.h"
 #include "IniFile.h"
+#include "LogLines.h"
 #include "PjApplication.h"
 #include "form_Main.h"
 
@@ -44,14 +45,6 @@ class TFailingHandler : public QObject {
         return true;
     }
 };
-
-QStringList LogTexts(const QPlainTextEdit* a_Pane) {
-    QStringList texts;
-    for (const QString& line : a_Pane->toPlainText().split(u'\n', Qt::SkipEmptyParts)) {
-        texts << line.mid(26);  // without "[yyyy/mm/dd HH:NN:SS.zzz] "
-    }
-    return texts;
-}
 
 // A button's text as the user reads it, without its mnemonic.
 QString Shown(QString a_Text) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogLines.h"
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
@@ -38,15 +39,6 @@ QStringList Items(const QComboBox* a_List) {
         items << a_List->itemText(i);
     }
     return items;
-}
-
-// The log pane's texts without their time stamps.
-QStringList LogTexts(const QPlainTextEdit* a_Pane) {
-    QStringList texts;
-    for (const QString& line : a_Pane->toPlainText().split(u'\n', Qt::SkipEmptyParts)) {
-        texts << line.mid(26);
-    }
-    return texts;
 }
 
 // What the status list shows: "[group]" headers and row captions, in order.

@@ -16,26 +16,13 @@
 #include <cerrno>
 #include <memory>
 
+#include "LogLines.h"
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
 namespace {
 
 const QString kInfo = QStringLiteral("情報");
-
-// The log pane's lines without their time stamps.
-QStringList LogTexts(const QPlainTextEdit* a_Pane) {
-    QStringList texts;
-    const QRegularExpression stamp(
-        QStringLiteral(R"(^\[\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\] )"));
-    for (const QString& line : a_Pane->toPlainText().split(u'\n', Qt::SkipEmptyParts)) {
-        if (!stamp.match(line).hasMatch()) {
-            return {QStringLiteral("malformed: ") + line};
-        }
-        texts << line.mid(26);
-    }
-    return texts;
-}
 
 }  // namespace
 
@@ -197,7 +184,7 @@ void TestFormMain::readEachPort() {
     QVERIFY(Start());
     f_App->Form->btnComPort_OpenClick();
     f_App->Form->cmbRsPortSettings_Port->setCurrentIndex(port - 1);
-    f_App->Form->memoLog->clear();
+    f_App->Form->memoLog->Clear();
 
     f_App->Dialogs.QueueYesNo(true);
     f_App->Form->btnRsPortSettings_ReadClick();

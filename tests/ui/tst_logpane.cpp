@@ -29,6 +29,7 @@ class TestLogPane : public QObject {
     void cleanup();
     void paneKeepsItsLimit_data();
     void paneKeepsItsLimit();
+    void linesShownTogether();
     void saveLog_data();
     void saveLog();
     void saveLogCancelled();
@@ -96,11 +97,19 @@ void TestLogPane::paneKeepsItsLimit() {
     QFETCH(TPane, pane);
     TLogPane* target = Show(pane);
     constexpr int extra = 250;
-    for (int i = 0; i < TLogPane::kMaxLines + extra; ++i) {
+    constexpr int firstPart = TLogPane::kMaxLines / 2;
+    for (int i = 0; i < firstPart; ++i) {
         f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 line %1").arg(i));
     }
-    QCOMPARE(target->blockCount(), TLogPane::kMaxLines);
-    const QStringList lines = target->toPlainText().split(u'\n');
+    // Shown on their own once the event loop runs, all of them at once.
+    QTRY_VERIFY(!target->toPlainText().isEmpty());
+    QCOMPARE(target->blockCount(), firstPart);
+    // The rest in one go: more than the pane keeps before it is shown again.
+    for (int i = firstPart; i < TLogPane::kMaxLines + extra; ++i) {
+        f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 line %1").arg(i));
+    }
+    QCOMPARE(target->LineCount(), TLogPane::kMaxLines);
+    const QStringList lines = target->Text().split(u'\n');
     QCOMPARE(lines.size(), TLogPane::kMaxLines);
     // The oldest went; what is kept is in order, time stamp and text intact.
     QVERIFY2(lines.first().endsWith(QStringLiteral("] ->受 line %1").arg(extra)),
@@ -113,9 +122,38 @@ void TestLogPane::paneKeepsItsLimit() {
     for (TLogPane* other :
          {f_App->Form->memoLog, f_App->PjSettings->memoLog(), f_App->CmdTest->memoLog()}) {
         if (other != target) {
-            QVERIFY(other->toPlainText().isEmpty());
+            QVERIFY(other->Text().isEmpty());
         }
     }
+}
+
+void TestLogPane::linesShownTogether() {
+    TLogPane pane;
+    int shown = 0;  // times the pane's text changed
+    connect(pane.document(), &QTextDocument::contentsChange, this, [&shown] { ++shown; });
+    // After a quiet spell a line shows as soon as the event loop runs.
+    pane.AppendLine(QStringLiteral("first"));
+    QCOMPARE(pane.toPlainText(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(pane.toPlainText(), QStringLiteral("first"));
+    QCOMPARE(shown, 1);
+    // A line in every event-loop turn, as from a chatty device: shown in a
+    // few batches, not one by one, and in order.
+    constexpr int kLines = 200;
+    QStringList expected{QStringLiteral("first")};
+    for (int i = 0; i < kLines; ++i) {
+        expected << QStringLiteral("line %1").arg(i);
+        pane.AppendLine(expected.last());
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(pane.toPlainText(), expected.join(u'\n'));
+    QVERIFY2(shown <= 5, qPrintable(QString::number(shown)));
+    // Clear drops what is not shown yet.
+    pane.AppendLine(QStringLiteral("dropped"));
+    pane.Clear();
+    QCOMPARE(pane.LineCount(), 0);
+    QTest::qWait(2 * TLogPane::kFlushMSec);
+    QCOMPARE(pane.toPlainText(), QString());
 }
 
 void TestLogPane::saveLog_data() {
@@ -140,7 +178,7 @@ void TestLogPane::saveLog() {
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::SaveFileName).size(), 1);
     const QByteArray saved = ReadAll(path);
-    QCOMPARE(QString::fromUtf8(saved), target->toPlainText());
+    QCOMPARE(QString::fromUtf8(saved), target->Text());
     QCOMPARE(saved.count('\n'), pane == TPane::Main ? 2 : 1);
     QVERIFY(saved.contains("->受 @RUN =XYZ \xc3\xbf"));  // UTF-8
     QCOMPARE(QDir(f_App->Dir.path()).entryList({QStringLiteral("log.txt*")}, QDir::Files),

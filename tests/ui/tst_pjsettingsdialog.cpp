@@ -22,18 +22,11 @@
 #include <cerrno>
 #include <memory>
 
+#include "LogLines.h"
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
 namespace {
-
-QStringList LogTexts(const QPlainTextEdit* a_Pane) {
-    QStringList texts;
-    for (const QString& line : a_Pane->toPlainText().split(u'\n', Qt::SkipEmptyParts)) {
-        texts << line.mid(26);  // without "[yyyy/mm/dd HH:NN:SS.zzz] "
-    }
-    return texts;
-}
 
 // Runs a_Act on the modal dialog that the next call opens.
 void OnNextModal(std::function<void(QWidget*)> a_Act) {
