@@ -5,15 +5,22 @@
 
 #include "BenchClock.h"
 #include "CL_cls_PjSettings.h"
+#include "DialogSeam.h"
 #include "LogPane.h"
 #include "dm_IF_ForHardware.h"
+#include "dm_IF_Pj.h"
+#include "form_CmdTest_ForHardware.h"
+#include "form_Main.h"
+#include "form_PjSettings.h"
 #include "wf_MainView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -208,9 +215,9 @@ void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label) {
 // The far end writes from a thread of its own, at the line's pace, so that
 // the figures are those of the program's thread alone: the feeder's CPU time
 // is taken off.
-void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
+void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec) {
     const double framesPerSec = 3840.0 / a_FrameBytes;  // 38400 bit/s, 10 bits a byte
-    a_Rig.Frames = 0;
+    a_Frames = 0;
     std::atomic<bool> stop{false};
     std::atomic<qint64> fed{0};
     double feederCpu = 0;
@@ -226,7 +233,7 @@ void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
             while (queued < due) {
                 pending += Frame(a_FrameBytes, static_cast<int>(queued++));
             }
-            a_Rig.Feeder.Push(pending);
+            a_Feeder.Push(pending);
             // Frames whole in the pty (all frames of a run are as long).
             fed = queued - (pending.size() + a_FrameBytes - 1) / a_FrameBytes;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -235,7 +242,7 @@ void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
     });
     const double worst = RunWithProbe(a_MSec, {});
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const qint64 handledInTime = a_Rig.Frames;
+    const qint64 handledInTime = a_Frames;
     stop = true;
     feeder.join();
     const double cpu = CpuSeconds() - cpu0 - feederCpu;
@@ -243,7 +250,7 @@ void BenchPaced(TRig& a_Rig, int a_FrameBytes, int a_MSec) {
     // What is still queued when the feed stops.
     QElapsedTimer catchUp;
     catchUp.start();
-    while (a_Rig.Frames < sent && catchUp.elapsed() < 60000) {
+    while (a_Frames < sent && catchUp.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     std::printf(
@@ -321,6 +328,51 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
         a_Rig.Notes.isEmpty() ? "nothing dropped" : qPrintable(a_Rig.Notes.join(u' ')));
 }
 
+// The program's own windows, created in the program's order with a settings
+// file of their own, the console showing (its pane gets the lines and its
+// status list is refreshed by every "@RUN" answer), on the far end's pty.
+void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
+    QTemporaryDir dir;
+    TScriptedDialogs dialogs;
+    TFormMain form(dialogs);
+    if (!dir.isValid() ||
+        !form.FormCreate({QStringLiteral("pjconfig")}, dir.filePath(QStringLiteral("pjconfig")),
+                         {a_Feeder.Path()})) {
+        std::printf("[5] the program's windows: could not start them\n");
+        return;
+    }
+    Tmod_IF_ForHardware link;
+    TFormPjSettings settings(dialogs, &form);
+    TFormCmdTest_ForHardware console(form.DebugMode(), &form);
+    Tmod_IF_Pj pj;
+    form.SetModules(&link, &settings, &console, &pj);
+    // Counted on the way to the window's own log writer.
+    qint64 frames = 0;
+    link.SetLogWriter([&form, &frames](const QString& a_Text) {
+        if (a_Text.startsWith(QStringLiteral("->受 "))) {
+            ++frames;
+        }
+        form.DoProcess_WriteDebugMemo(a_Text);
+    });
+    form.show();
+    form.cmbComPortList->setCurrentIndex(form.cmbComPortList->findText(a_Feeder.Path()));
+    form.btnComPort_OpenClick();
+    if (!link.IsPortOpen()) {
+        std::printf("[5] the program's windows: the port did not open\n");
+        return;
+    }
+    console.show();
+    QCoreApplication::processEvents();
+    std::printf("[5] the program's windows, console showing, frames at 38400 bit/s for %d s:\n",
+                a_MSec / 1000);
+    std::fflush(stdout);
+    BenchPaced(a_Feeder, frames, 5, a_MSec);
+    std::fflush(stdout);
+    BenchPaced(a_Feeder, frames, 13, a_MSec);
+    console.hide();
+    form.close();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -395,9 +447,9 @@ int main(int argc, char* argv[]) {
     const int pacedMSec = quick ? 2000 : (longRun ? 60000 : 10000);
     if (runs(2)) {
         std::printf("[2] frames at 38400 bit/s for %d s:\n", pacedMSec / 1000);
-        BenchPaced(rig, 5, pacedMSec);
+        BenchPaced(rig.Feeder, rig.Frames, 5, pacedMSec);
         std::fflush(stdout);
-        BenchPaced(rig, 13, pacedMSec);
+        BenchPaced(rig.Feeder, rig.Frames, 13, pacedMSec);
         std::fflush(stdout);
     }
     if (runs(3)) {
@@ -408,5 +460,8 @@ int main(int argc, char* argv[]) {
         BenchFlood(rig, quick ? 3000 : (longRun ? 60000 : 20000));
     }
     rig.Link.CloseComPort();
+    if (runs(5)) {
+        BenchWindow(rig.Feeder, pacedMSec);
+    }
     return 0;
 }

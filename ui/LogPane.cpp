@@ -1,16 +1,17 @@
 #include "LogPane.h"
 
-#include <QTimer>
+#include "ThrottledCall.h"
 
 #include <algorithm>
 
-TLogPane::TLogPane(QWidget* a_Parent) : QPlainTextEdit(a_Parent), f_FlushTimer(new QTimer(this)) {
+TLogPane::TLogPane(QWidget* a_Parent)
+    : QPlainTextEdit(a_Parent),
+      f_Show(new TThrottledCall(
+          kFlushMSec, [this] { ShowSomePending(); }, this)) {
     setReadOnly(true);
     // An undo history of a log only grows: every line would be kept twice.
     setUndoRedoEnabled(false);
     setMaximumBlockCount(kMaxLines);
-    f_FlushTimer->setSingleShot(true);
-    connect(f_FlushTimer, &QTimer::timeout, this, &TLogPane::Flush);
 }
 
 void TLogPane::AppendLine(const QString& a_Line) {
@@ -19,25 +20,30 @@ void TLogPane::AppendLine(const QString& a_Line) {
         f_Pending.removeFirst();
     }
     f_Pending.append(a_Line);
-    if (f_FlushTimer->isActive()) {
-        return;
-    }
-    // Nothing shown for a while: this line (and whatever else comes in the
-    // same turn) goes out at once, otherwise with the next batch.
-    const qint64 since = f_SinceFlush.isValid() ? f_SinceFlush.elapsed() : kFlushMSec;
-    f_FlushTimer->start(static_cast<int>(std::max<qint64>(kFlushMSec - since, 0)));
+    f_Show->Request();
 }
 
 void TLogPane::Flush() {
-    f_FlushTimer->stop();
+    f_Show->Cancel();
+    ShowPending(f_Pending.size());
+}
+
+void TLogPane::ShowSomePending() {
+    ShowPending(kLinesPerTurn);
+    if (!f_Pending.isEmpty()) {
+        f_Show->RequestNextTurn();  // the rest in the next turns
+    }
+}
+
+void TLogPane::ShowPending(qsizetype a_MaxLines) {
     if (f_Pending.isEmpty()) {
         return;
     }
+    const qsizetype count = std::min(a_MaxLines, f_Pending.size());
     // One paragraph per line, as if each had been appended on its own.
-    const QString text = f_Pending.join(u'\n');
-    f_Pending.clear();
+    const QString text = f_Pending.mid(0, count).join(u'\n');
+    f_Pending.remove(0, count);
     appendPlainText(text);
-    f_SinceFlush.start();
 }
 
 QString TLogPane::Text() {
@@ -51,7 +57,7 @@ int TLogPane::LineCount() {
 }
 
 void TLogPane::Clear() {
-    f_FlushTimer->stop();
+    f_Show->Cancel();
     f_Pending.clear();
     clear();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QStringList>
 
-class QTimer;
+class TThrottledCall;
 
 // A window's log: read-only, one line per entry, the newest at the bottom.
 // Keeps the last kMaxLines lines, so that a chatty line neither fills the
@@ -13,13 +12,16 @@ class QTimer;
 // Laying out, scrolling and painting the pane once per line costs far more
 // than the line itself, so lines are collected and shown together: a line
 // after a quiet spell at the end of the event-loop turn it came in, the
-// lines after it at most every kFlushMSec. Read the pane through Text() and
-// LineCount(), which show what is collected first.
+// lines after it at most every kFlushMSec, and no more than kLinesPerTurn in
+// one event-loop turn, so that the window stays responsive under a flood.
+// Read the pane through Text() and LineCount(), which show what is collected
+// first.
 class TLogPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     static constexpr int kMaxLines = 10000;
     static constexpr int kFlushMSec = 100;
+    static constexpr int kLinesPerTurn = 500;
 
     explicit TLogPane(QWidget* a_Parent = nullptr);
 
@@ -34,7 +36,10 @@ class TLogPane : public QPlainTextEdit {
     void Clear();
 
   private:
+    // Shows up to a_MaxLines of the oldest collected lines.
+    void ShowPending(qsizetype a_MaxLines);
+    void ShowSomePending();
+
     QStringList f_Pending;
-    QTimer* f_FlushTimer;
-    QElapsedTimer f_SinceFlush;  // invalid until the first flush
+    TThrottledCall* f_Show;
 };

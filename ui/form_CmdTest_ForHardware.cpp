@@ -170,7 +170,11 @@ TFormCmdTest_ForHardware::TFormCmdTest_ForHardware(bool a_DebugMode, QWidget* a_
 
 TFormCmdTest_ForHardware::TFormCmdTest_ForHardware(bool a_DebugMode, QWidget* a_Parent,
                                                    const QString& a_IniFileFullPath)
-    : QDialog(a_Parent), f_memoLog(nullptr), f_DebugMode(a_DebugMode) {
+    : QDialog(a_Parent),
+      f_memoLog(nullptr),
+      f_StatusRefresh(new TThrottledCall(
+          kStatusRefreshMSec, [this] { DoProcess_UpdateStatusTexts(); }, this)),
+      f_DebugMode(a_DebugMode) {
     Init_Controls();
 
     pcCmdTest->setTabVisible(cttCslDebug, f_DebugMode);
@@ -750,6 +754,14 @@ void TFormCmdTest_ForHardware::DoProcess_UpdateGui_lvHardwareStatus_RunningStatu
         return;
     }
     DoProcess_UpdateStatusTexts();
+}
+
+void TFormCmdTest_ForHardware::RequestStatusRefresh() {
+    if (QThread::currentThread() != thread()) {
+        DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
+        return;
+    }
+    f_StatusRefresh->Request();
 }
 
 void TFormCmdTest_ForHardware::DoProcess_UpdateStatusTexts() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogPane.h"
+#include "ThrottledCall.h"
 #include "cls_EnvSettings.h"
 
 #include <QAbstractSpinBox>
@@ -76,6 +77,10 @@ class TFormCmdTest_ForHardware : public QDialog {
     // Rewrites every value text of the status list from the status objects.
     // From any thread: another thread waits until the GUI thread has done it.
     void DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
+    // The same for every answer of a chatty device: now after a quiet
+    // spell, otherwise at most every kStatusRefreshMSec.
+    void RequestStatusRefresh();
+    static constexpr int kStatusRefreshMSec = 100;
 
     TLogPane* memoLog() const { return f_memoLog; }
     bool DebugMode() const { return f_DebugMode; }
@@ -184,6 +189,7 @@ class TFormCmdTest_ForHardware : public QDialog {
     void DoProcess_Exec(const TCmdTestCall& a_Call);
 
     TLogPane* f_memoLog;
+    TThrottledCall* f_StatusRefresh;
     bool f_DebugMode;
     TEnvSettings f_EnvSettings;
     QStringList f_ListItem_HardwareStatus;

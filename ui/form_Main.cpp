@@ -310,7 +310,7 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
         f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
         f_IF_ForHardware->SetRunningStatusRefresh([this] {
             if (f_FormCmdTest->isVisible()) {
-                f_FormCmdTest->DoProcess_UpdateGui_lvHardwareStatus_RunningStatus();
+                f_FormCmdTest->RequestStatusRefresh();
             }
         });
     }

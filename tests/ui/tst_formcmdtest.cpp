@@ -121,6 +121,7 @@ class TestFormCmdTest : public QObject {
     void statusTexts_data();
     void statusTexts();
     void noRefreshWhileHidden();
+    void chattyAnswersRefreshInBatches();
     void refreshFromAnotherThread();
     void reopeningKeepsTheControls();
     void modelFromTheSettingsFile();
@@ -877,6 +878,27 @@ void TestFormCmdTest::statusTexts() {
     request(c.cmbBatteryLevel_CmdType, c.btnBatteryLevel_Exec);
 
     QTRY_COMPARE(ValueTexts(c.lvHardwareStatus), texts);
+}
+
+void TestFormCmdTest::chattyAnswersRefreshInBatches() {
+    QVERIFY(Start(k72B));
+    OpenPort();
+    f_App->CmdTest->show();
+    int refreshes = 0;  // changes of the power row's text
+    QTreeWidget* list = f_App->CmdTest->lvHardwareStatus;
+    connect(list->model(), &QAbstractItemModel::dataChanged, this, [&] { ++refreshes; });
+    // A device reporting its power state all the time, one answer at a time.
+    constexpr int kAnswers = 60;
+    for (int i = 0; i < kAnswers; ++i) {
+        f_App->Sim.SendUnsolicited(QStringLiteral("@RUN =PWR %1").arg(i % 2));
+        QTest::qWait(3);
+    }
+    f_App->Sim.SendUnsolicited(QStringLiteral("@RUN =PWR 1"));
+    QTRY_COMPARE(f_App->Form->HardwareStatus().PowerStat(), psPowerOn);
+    // The list ends with the last answer, refreshed a few times, not once
+    // per answer.
+    QTRY_COMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源ON"));
+    QVERIFY2(refreshes < kAnswers / 2, qPrintable(QString::number(refreshes)));
 }
 
 void TestFormCmdTest::noRefreshWhileHidden() {

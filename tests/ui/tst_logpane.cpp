@@ -101,9 +101,8 @@ void TestLogPane::paneKeepsItsLimit() {
     for (int i = 0; i < firstPart; ++i) {
         f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 line %1").arg(i));
     }
-    // Shown on their own once the event loop runs, all of them at once.
-    QTRY_VERIFY(!target->toPlainText().isEmpty());
-    QCOMPARE(target->blockCount(), firstPart);
+    // Shown on their own once the event loop runs (a part in each turn).
+    QTRY_COMPARE(target->blockCount(), firstPart);
     // The rest in one go: more than the pane keeps before it is shown again.
     for (int i = firstPart; i < TLogPane::kMaxLines + extra; ++i) {
         f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 line %1").arg(i));
