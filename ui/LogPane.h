@@ -20,7 +20,7 @@ class TLogPane : public QPlainTextEdit {
     Q_OBJECT
   public:
     static constexpr int kMaxLines = 10000;
-    static constexpr int kFlushMSec = 100;
+    static constexpr int kFlushMSec = 200;
     static constexpr int kLinesPerTurn = 500;
 
     explicit TLogPane(QWidget* a_Parent = nullptr);
