@@ -1,5 +1,6 @@
 // pjconfig-bench-chatty: a chatty line against the link and an offscreen log
-// pane, fed from a pseudo-terminal. Prints figures only; nothing here passes
+// pane, then against the program's own windows and the direct projector
+// test, fed from a pseudo-terminal. Prints figures only; nothing here passes
 // or fails. --quick shortens every section for a smoke run; --long feeds for
 // the full minute; --only=1,3 runs only the sections named (for a profiler).
 
@@ -212,41 +213,62 @@ void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label) {
     }
 }
 
-// The far end writes from a thread of its own, at the line's pace, so that
-// the figures are those of the program's thread alone: the feeder's CPU time
-// is taken off.
+// The far end, writing units (frames, bytes) at a_PerSec from a thread of
+// its own, so that the figures can leave its CPU time out.
+class TPacedWriter {
+  public:
+    TPacedWriter(TFeeder& a_Feeder, double a_PerSec, int a_UnitBytes,
+                 std::function<QByteArray(qint64)> a_Unit)
+        : f_Thread([this, &a_Feeder, a_PerSec, a_UnitBytes, a_Unit = std::move(a_Unit)] {
+              QElapsedTimer clock;
+              clock.start();
+              QByteArray pending;
+              qint64 queued = 0;
+              while (!f_Stop) {
+                  const auto due =
+                      static_cast<qint64>(static_cast<double>(clock.elapsed()) / 1000.0 * a_PerSec);
+                  while (queued < due) {
+                      pending += a_Unit(queued++);
+                  }
+                  a_Feeder.Push(pending);
+                  // Units whole in the pty (all units of a run are as long).
+                  f_Fed = queued - (pending.size() + a_UnitBytes - 1) / a_UnitBytes;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              f_Cpu = ThreadCpuSeconds();
+          }) {}
+    ~TPacedWriter() { Stop(); }
+    void Stop() {
+        f_Stop = true;
+        if (f_Thread.joinable()) {
+            f_Thread.join();
+        }
+    }
+    qint64 Fed() const { return f_Fed; }
+    double Cpu() const { return f_Cpu; }  // after Stop()
+
+  private:
+    std::atomic<bool> f_Stop{false};
+    std::atomic<qint64> f_Fed{0};
+    double f_Cpu = 0;
+    std::thread f_Thread;  // last: starts once the rest is set up
+};
+
 void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec) {
-    const double framesPerSec = 3840.0 / a_FrameBytes;  // 38400 bit/s, 10 bits a byte
     a_Frames = 0;
-    std::atomic<bool> stop{false};
-    std::atomic<qint64> fed{0};
-    double feederCpu = 0;
     QElapsedTimer clock;
     clock.start();
     const double cpu0 = CpuSeconds();
-    std::thread feeder([&] {
-        QByteArray pending;
-        qint64 queued = 0;
-        while (!stop) {
-            const auto due =
-                static_cast<qint64>(static_cast<double>(clock.elapsed()) / 1000.0 * framesPerSec);
-            while (queued < due) {
-                pending += Frame(a_FrameBytes, static_cast<int>(queued++));
-            }
-            a_Feeder.Push(pending);
-            // Frames whole in the pty (all frames of a run are as long).
-            fed = queued - (pending.size() + a_FrameBytes - 1) / a_FrameBytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        feederCpu = ThreadCpuSeconds();
-    });
+    // 38400 bit/s, 10 bits a byte
+    TPacedWriter writer(
+        a_Feeder, 3840.0 / a_FrameBytes, a_FrameBytes,
+        [a_FrameBytes](qint64 a_Index) { return Frame(a_FrameBytes, static_cast<int>(a_Index)); });
     const double worst = RunWithProbe(a_MSec, {});
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 handledInTime = a_Frames;
-    stop = true;
-    feeder.join();
-    const double cpu = CpuSeconds() - cpu0 - feederCpu;
-    const qint64 sent = fed;
+    writer.Stop();
+    const double cpu = CpuSeconds() - cpu0 - writer.Cpu();
+    const qint64 sent = writer.Fed();
     // What is still queued when the feed stops.
     QElapsedTimer catchUp;
     catchUp.start();
@@ -373,6 +395,47 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
     form.close();
 }
 
+// The settings dialog's direct test of a projector: its module logs every
+// read as a line of hex bytes into the dialog's pane; here random bytes at
+// 38400 bit/s.
+void BenchDirectTest(TFeeder& a_Feeder, int a_MSec) {
+    TLogPane pane;
+    pane.resize(800, 600);
+    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane.show();
+    Tmod_IF_Pj pj;
+    qint64 lines = 0;
+    pj.SetLogWriter([&pane, &lines](const QString& a_Text) {
+        ++lines;
+        pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+    });
+    TMyComPortSettings portSettings;
+    portSettings.SetBaudrate(br38400);
+    portSettings.SetParity(prNone);
+    portSettings.SetFlowControl(fcNone);
+    if (!pj.OpenComPort(a_Feeder.Path(), portSettings)) {
+        std::printf("[6] direct projector test: the port did not open\n");
+        return;
+    }
+    const long rss0 = RssKiB();
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = CpuSeconds();
+    TPacedWriter writer(a_Feeder, 3840.0, 1, [](qint64 a_Index) {
+        return QByteArray(1, static_cast<char>((a_Index * 2654435761LL) >> 13));
+    });
+    const double worst = RunWithProbe(a_MSec, {});
+    const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    writer.Stop();
+    const double cpu = CpuSeconds() - cpu0 - writer.Cpu();
+    std::printf(
+        "[6] direct projector test, random bytes at 38400 bit/s for %d s: %lld bytes, %lld log "
+        "lines, %.1f %% of a core, RSS %ld -> %ld KiB, window late by at most %.1f ms\n",
+        a_MSec / 1000, static_cast<long long>(writer.Fed()), static_cast<long long>(lines),
+        100.0 * cpu / wall, rss0, RssKiB(), worst);
+    pj.CloseComPort();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -462,6 +525,10 @@ int main(int argc, char* argv[]) {
     rig.Link.CloseComPort();
     if (runs(5)) {
         BenchWindow(rig.Feeder, pacedMSec);
+        std::fflush(stdout);
+    }
+    if (runs(6)) {
+        BenchDirectTest(rig.Feeder, pacedMSec);
     }
     return 0;
 }

@@ -30,10 +30,6 @@ void TThrottledCall::Cancel() {
     f_Timer->stop();
 }
 
-bool TThrottledCall::IsPending() const {
-    return f_Timer->isActive();
-}
-
 void TThrottledCall::Run() {
     f_SinceRun.start();
     f_Action();

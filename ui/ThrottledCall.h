@@ -10,8 +10,9 @@ class QTimer;
 // Runs an action soon after it is asked for, but not more often than every
 // a_MinMSec: asked for after a quiet spell, it runs at the end of the
 // event-loop turn; asked for again sooner, it runs once when the interval is
-// over, however often it was asked for meanwhile. For work whose cost is per
-// run, not per request (painting, refreshing a list), done for a chatty line.
+// over, however often it was asked for meanwhile. For work that a chatty
+// device would otherwise ask for with every frame (painting, refreshing a
+// list), whose cost is per run, not per request.
 class TThrottledCall : public QObject {
     Q_OBJECT
   public:
@@ -22,7 +23,6 @@ class TThrottledCall : public QObject {
     void RequestNextTurn();
     // Forgets a request not run yet.
     void Cancel();
-    bool IsPending() const;
 
   private:
     void Run();

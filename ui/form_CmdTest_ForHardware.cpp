@@ -4,6 +4,7 @@
 #include "DialogSeam.h"
 #include "GroupItem.h"
 #include "MyAppData.h"
+#include "ThrottledCall.h"
 #include "WindowPlacement.h"
 #include "dm_IF_ForHardware.h"
 #include "wf_CmdTest.h"

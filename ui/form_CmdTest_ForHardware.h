@@ -1,7 +1,6 @@
 #pragma once
 
 #include "LogPane.h"
-#include "ThrottledCall.h"
 #include "cls_EnvSettings.h"
 
 #include <QAbstractSpinBox>
@@ -23,6 +22,7 @@ class QTreeWidgetItem;
 class TCslBoxStatus;
 class TDialogSeam;
 class THardwareStatus;
+class TThrottledCall;
 class Tmod_IF_ForHardware;
 struct TCmdTestCall;
 
