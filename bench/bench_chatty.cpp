@@ -179,7 +179,7 @@ double CpuPerPacedTick(int a_MSec, const std::function<void()>& a_Tick) {
     return std::max(loaded - bare, 0.0) * 1e6;
 }
 
-void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label) {
+void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label, int a_PacedMSec) {
     std::printf("[1] one log line (time stamp, append, shown on screen), %s:\n", a_Label);
     a_Pane.Widget.clear();
     for (const int fill : {0, TLogPane::kMaxLines}) {
@@ -193,7 +193,7 @@ void BenchLogLine(const TPaneUnderTest& a_Pane, const char* a_Label) {
         }
         // A line every millisecond, each in its own event-loop turn: what a
         // device answering all the time costs.
-        const double paced = CpuPerPacedTick(2000, [&] { a_Pane.Append(LogLine()); });
+        const double paced = CpuPerPacedTick(a_PacedMSec, [&] { a_Pane.Append(LogLine()); });
         a_Pane.Show();
         QCoreApplication::processEvents();
         // A burst: many lines in one turn, then shown.
@@ -483,15 +483,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf(
-        "pjconfig-bench-chatty (%s run; offscreen pane, pty %s; log pane keeps %d lines, "
-        "receive buffer %lld bytes)\n",
-        quick ? "quick" : (longRun ? "long" : "full"), qPrintable(rig.Feeder.Path()),
-        TLogPane::kMaxLines, static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars));
+        "pjconfig-bench-chatty (%s run; windows on the %s platform, pty %s; log pane keeps %d "
+        "lines, shows new ones every %d ms; receive buffer %lld bytes)\n",
+        quick ? "quick" : (longRun ? "long" : "full"), qPrintable(QGuiApplication::platformName()),
+        qPrintable(rig.Feeder.Path()), TLogPane::kMaxLines, TLogPane::kFlushMSec,
+        static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars));
     std::fflush(stdout);
     if (runs(1)) {
         BenchLogLine({rig.Pane, [&rig](const QString& a_Line) { rig.Pane.AppendLine(a_Line); },
                       [&rig] { rig.Pane.Flush(); }},
-                     "log pane");
+                     "log pane", quick ? 1000 : 5000);
         rig.Pane.Clear();
         {
             // For comparison: a plain edit without a line limit, with its undo
@@ -503,7 +504,7 @@ int main(int argc, char* argv[]) {
             plain.show();
             BenchLogLine(
                 {plain, [&plain](const QString& a_Line) { plain.appendPlainText(a_Line); }, [] {}},
-                "plain edit, no limit");
+                "plain edit, no limit", quick ? 1000 : 2000);
         }
     }
     std::fflush(stdout);
