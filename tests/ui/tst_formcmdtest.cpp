@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -885,20 +886,29 @@ void TestFormCmdTest::chattyAnswersRefreshInBatches() {
     OpenPort();
     f_App->CmdTest->show();
     int refreshes = 0;  // changes of the power row's text
-    QTreeWidget* list = f_App->CmdTest->lvHardwareStatus;
-    connect(list->model(), &QAbstractItemModel::dataChanged, this, [&] { ++refreshes; });
+    QString power = RowText(*f_App->CmdTest, 1);
+    connect(f_App->CmdTest->lvHardwareStatus->model(), &QAbstractItemModel::dataChanged, this, [&] {
+        if (RowText(*f_App->CmdTest, 1) != power) {
+            power = RowText(*f_App->CmdTest, 1);
+            ++refreshes;
+        }
+    });
     // A device reporting its power state all the time, one answer at a time.
     constexpr int kAnswers = 60;
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < kAnswers; ++i) {
         f_App->Sim.SendUnsolicited(QStringLiteral("@RUN =PWR %1").arg(i % 2));
         QTest::qWait(3);
     }
     f_App->Sim.SendUnsolicited(QStringLiteral("@RUN =PWR 1"));
     QTRY_COMPARE(f_App->Form->HardwareStatus().PowerStat(), psPowerOn);
-    // The list ends with the last answer, refreshed a few times, not once
-    // per answer.
+    // The list ends with the last answer, refreshed at most every
+    // kStatusRefreshMSec (and once at the start), not once per answer.
     QTRY_COMPARE(RowText(*f_App->CmdTest, 1), QStringLiteral("システム電源ON"));
-    QVERIFY2(refreshes < kAnswers / 2, qPrintable(QString::number(refreshes)));
+    const qint64 most = clock.elapsed() / TConsole::kStatusRefreshMSec + 2;
+    QVERIFY2(refreshes <= most && refreshes < kAnswers,
+             qPrintable(QStringLiteral("%1 refreshes, at most %2").arg(refreshes).arg(most)));
 }
 
 void TestFormCmdTest::noRefreshWhileHidden() {

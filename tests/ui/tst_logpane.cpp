@@ -3,6 +3,7 @@
 #include "LogPane.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -139,6 +140,8 @@ void TestLogPane::linesShownTogether() {
     // A line in every event-loop turn, as from a chatty device: shown in a
     // few batches, not one by one, and in order.
     constexpr int kLines = 200;
+    QElapsedTimer clock;
+    clock.start();
     QStringList expected{QStringLiteral("first")};
     for (int i = 0; i < kLines; ++i) {
         expected << QStringLiteral("line %1").arg(i);
@@ -146,7 +149,10 @@ void TestLogPane::linesShownTogether() {
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(pane.toPlainText(), expected.join(u'\n'));
-    QVERIFY2(shown <= 5, qPrintable(QString::number(shown)));
+    // The first line, then at most one batch every kFlushMSec.
+    const qint64 most = clock.elapsed() / TLogPane::kFlushMSec + 2;
+    QVERIFY2(shown <= most && shown < kLines / 4,
+             qPrintable(QStringLiteral("shown %1 times, at most %2").arg(shown).arg(most)));
     // Clear drops what is not shown yet.
     pane.AppendLine(QStringLiteral("dropped"));
     pane.Clear();
