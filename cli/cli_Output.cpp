@@ -24,20 +24,26 @@ QString EscapeOne(char16_t a_Char) {
                           : QStringLiteral("\\u") + Hex(a_Char, 4);
 }
 
-// Our own line breaks and column tabs stay; anything else is escaped.
-QByteArray Encode(const QString& a_Text) {
-    QString text = a_Text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+// a_Text with each character IsEscaped names, except those in a_Keep,
+// written the way a_Escape writes it.
+QString EscapeControls(const QString& a_Text, QStringView a_Keep, QString (*a_Escape)(char16_t)) {
     QString out;
-    out.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (IsEscaped(u) && u != u'\n' && u != u'\t') {
-            out += EscapeOne(u);
+    out.reserve(a_Text.size() + 1);
+    for (const QChar c : a_Text) {
+        if (IsEscaped(c.unicode()) && !a_Keep.contains(c)) {
+            out += a_Escape(c.unicode());
         } else {
             out += c;
         }
     }
+    return out;
+}
+
+// Our own line breaks and column tabs stay; anything else is escaped.
+QByteArray Encode(const QString& a_Text) {
+    QString text = a_Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString out = EscapeControls(text, u"\n\t", EscapeOne);
     if (!out.endsWith(u'\n')) {
         out += u'\n';
     }
@@ -58,16 +64,7 @@ void PrintOutBytes(const QByteArray& a_Bytes) {
 }  // namespace
 
 QString CliEscaped(const QString& a_Text) {
-    QString out;
-    out.reserve(a_Text.size());
-    for (const QChar c : a_Text) {
-        if (IsEscaped(c.unicode())) {
-            out += EscapeOne(c.unicode());
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return EscapeControls(a_Text, {}, EscapeOne);
 }
 
 void CliPrintOut(const QString& a_Text) {
@@ -84,15 +81,8 @@ void CliPrintJson(const QJsonObject& a_Object) {
     // as they are. They can only stand inside strings, where \uHHHH means
     // the same character.
     const QString json = QString::fromUtf8(QJsonDocument(a_Object).toJson(QJsonDocument::Compact));
-    QString out;
-    out.reserve(json.size() + 1);
-    for (const QChar c : json) {
-        if (IsEscaped(c.unicode())) {
-            out += QStringLiteral("\\u") + Hex(c.unicode(), 4);
-        } else {
-            out += c;
-        }
-    }
+    QString out = EscapeControls(
+        json, {}, [](char16_t a_Char) { return QStringLiteral("\\u") + Hex(a_Char, 4); });
     out += u'\n';
     PrintOutBytes(out.toUtf8());
 }

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "StrConv.h"
+#include "TextFileSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,20 +270,8 @@ QString TooLargeReason() {
 
 void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path,
                      const QString& a_Failure) {
-    // Short writes surface in flush() at the latest; a full disk on some file
-    // systems only in fsync().
-    errno = 0;
-    bool ok = a_File.write(a_Bytes) == a_Bytes.size() && a_File.flush();
-    // QSaveFile reports a failed write as "Unknown error"; the system's own
-    // reason (a full disk, a file too large) is what the user needs.
-    QString reason = errno != 0 ? qt_error_string(errno) : a_File.errorString();
-#ifdef Q_OS_UNIX
-    if (ok && ::fsync(a_File.handle()) != 0) {
-        ok = false;
-        reason = qt_error_string(errno);
-    }
-#endif
-    if (!ok) {
+    const QString reason = WriteAllAndSync(a_File, a_Bytes);
+    if (!reason.isEmpty()) {
         throw FileError(a_Failure, a_Path, reason);
     }
 }

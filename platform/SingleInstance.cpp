@@ -91,8 +91,8 @@ TSingleInstanceGuard::TSingleInstanceGuard(const QString& a_Key, QObject* a_Pare
     : QObject(a_Parent),
       f_Key(a_Key),
       f_Folder(StateFolder()),
-      f_ServerName(ServerName(a_Key)),
-      f_Lock(LockFilePath(a_Key)) {
+      f_ServerName(ServerNameIn(f_Folder, a_Key)),
+      f_Lock(LockFileIn(f_Folder, a_Key)) {
     // Only a dead owner makes the lock stale: an instance may run for days.
     f_Lock.setStaleLockTime(0);
 }
@@ -133,18 +133,27 @@ QString TSingleInstanceGuard::StateFolder() {
 #endif
 }
 
-// The suffixes keep the lock and the socket of one key apart.
 QString TSingleInstanceGuard::LockFilePath(const QString& a_Key) {
-    const QString folder = StateFolder();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(a_Key + QStringLiteral(".lock"));
+    return LockFileIn(StateFolder(), a_Key);
 }
 
 QString TSingleInstanceGuard::ServerName(const QString& a_Key) {
+    return ServerNameIn(StateFolder(), a_Key);
+}
+
+// The suffixes keep the lock and the socket of one key apart.
+QString TSingleInstanceGuard::LockFileIn(const QString& a_Folder, const QString& a_Key) {
+    return a_Folder.isEmpty() ? QString()
+                              : QDir(a_Folder).filePath(a_Key + QStringLiteral(".lock"));
+}
+
+QString TSingleInstanceGuard::ServerNameIn(const QString& a_Folder, const QString& a_Key) {
 #ifdef Q_OS_UNIX
     // A full path: the socket file lives in the private folder too.
-    const QString folder = StateFolder();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(a_Key + QStringLiteral(".socket"));
+    return a_Folder.isEmpty() ? QString()
+                              : QDir(a_Folder).filePath(a_Key + QStringLiteral(".socket"));
 #else
+    Q_UNUSED(a_Folder)
     return a_Key + QStringLiteral(".socket");
 #endif
 }

@@ -54,6 +54,9 @@ class TSingleInstanceGuard : public QObject {
     void ActivationRequested();
 
   private:
+    // The same, in a_Folder: the guard looks for its folder once.
+    static QString LockFileIn(const QString& a_Folder, const QString& a_Key);
+    static QString ServerNameIn(const QString& a_Folder, const QString& a_Key);
     bool TryLock();
     // Why the state under StateFolder() is not to be trusted; empty when it is.
     QString UntrustedStateReason() const;
