@@ -147,6 +147,11 @@ void TFormMain::Init_Controls() {
     connect(menuTools_PjSettings, &QAction::triggered, this, &TFormMain::menuTools_PjSettingsClick);
     connect(menuTools_CmdTest_ForHardware, &QAction::triggered, this,
             &TFormMain::menuTools_CmdTest_ForHardwareClick);
+    // Enter on a focused button presses it, as in the dialogs: outside a
+    // dialog Qt's buttons take only Space.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
     // 1264 x 726 is the client area below the menu bar.
     resize(1264, 726 + menuBar()->sizeHint().height());
 }

@@ -111,6 +111,8 @@ QWidget* TestWindowKeys::Open(TWin a_Win) {
     }
     if (a_Win == TWin::PjSettings) {
         f_App->PjSettings->ApplicationEvents1Idle();
+    } else if (a_Win == TWin::Main) {
+        f_App->Form->ApplicationEvents1Idle();
     }
     return window;
 }
@@ -144,8 +146,12 @@ QHash<QString, QWidget*> TestWindowKeys::Controls(TWin a_Win) const {
                     {"spinGpo_1ShotTimeMSec", c->spinGpo_1ShotTimeMSec},
                     {"memoLog", c->memoLog()}};
         }
-        case TWin::Main:
-            break;
+        case TWin::Main: {
+            const TFormMain* m = f_App->Form.get();
+            return {{"cmbComPortList", m->cmbComPortList},
+                    {"btnComPort_Open", m->btnComPort_Open},
+                    {"cmbPjSettingsList", m->cmbPjSettingsList}};
+        }
     }
     return {};
 }
@@ -205,6 +211,14 @@ void TestWindowKeys::keys_data() {
         << ce << "memoCmdStr_AfterModify" << escape << "" << rejected << false;
     QTest::newRow("command edit: Escape on OK")
         << ce << "btnOk" << escape << "" << rejected << false;
+
+    const auto ma = TWin::Main;
+    QTest::newRow("main: Enter on Open")
+        << ma << "btnComPort_Open" << enter << "btnComPort_Open" << kStaysOpen << false;
+    QTest::newRow("main: Enter on the port list presses nothing")
+        << ma << "cmbComPortList" << enter << "" << kStaysOpen << false;
+    QTest::newRow("main: Escape on Open")
+        << ma << "btnComPort_Open" << escape << "" << kStaysOpen << false;
 
     const auto co = TWin::Console;
     QTest::newRow("console: Escape on a list")
