@@ -225,8 +225,8 @@ void CheckName(const QString& a_Name, const QString& a_What, const QString& a_Fo
     }
 }
 
-// The path as the user can read it: a control character (a line break in a
-// name given on the command line) must not start a line of its own.
+}  // namespace
+
 QString DisplayPath(const QString& a_Path) {
     QString shown;
     for (QChar c : QDir::toNativeSeparators(a_Path)) {
@@ -238,6 +238,8 @@ QString DisplayPath(const QString& a_Path) {
     }
     return shown;
 }
+
+namespace {
 
 // "設定ファイルを<a_Failure>: path (reason)": one line, so that it can
 // stand below a fixed message.

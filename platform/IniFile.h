@@ -20,6 +20,10 @@ class EIniFileError : public std::runtime_error {
     QString f_Message;
 };
 
+// A path as the user can read it in a message: a control character (a line
+// break in a name given on the command line) must not start a line of its own.
+QString DisplayPath(const QString& a_Path);
+
 // The text encoding a settings file is read and written in.
 enum class TIniEncoding {
     Utf8,  // no byte order mark

@@ -100,6 +100,21 @@ mkdir -m 700 "$work/home"
 run_list "$work/config/pjconfig/pjconfig.ini" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 run_list "$work/home/.config/pjconfig/pjconfig.ini" -u XDG_CONFIG_HOME HOME="$work/home"
 
+# A settings folder that others may write is refused, and nothing is read or
+# written in it.
+echo "  pjconfig-cli list with a settings folder of mode 777"
+mkdir -p "$work/shared/pjconfig"
+chmod 777 "$work/shared/pjconfig"
+if out=$(env -u PJCONFIG_INI HOME="$work/home" XDG_CONFIG_HOME="$work/shared" \
+  "$work/root/usr/bin/pjconfig-cli" list 2>&1); then
+  fail "pjconfig-cli list used a folder of mode 777:
+$out"
+fi
+grep -q "$work/shared/pjconfig" <<<"$out" || fail "the refusal does not name the folder:
+$out"
+[ -z "$(ls -A "$work/shared/pjconfig")" ] || fail "a file was made in the refused folder"
+echo "  refused: $(tail -n 1 <<<"$out")"
+
 if command -v lintian >/dev/null 2>&1; then
   echo "== lintian (errors fail, warnings are listed)"
   lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# setup.sh [--fuzz] : installs the Debian packages pjconfig needs to build, test
-# and show its windows; --fuzz adds clang and its libFuzzer runtime for
-# scripts/fuzz.sh. Installs only what is missing: as root directly, otherwise
+# setup.sh [--fuzz|--windows] : installs the Debian packages pjconfig needs to
+# build, test and show its windows; --fuzz adds clang and its libFuzzer runtime
+# for scripts/fuzz.sh; --windows adds the MinGW-w64 cross compiler, Wine, NSIS
+# and zip for scripts/windows/. Installs only what is missing: as root directly, otherwise
 # with sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
@@ -11,8 +12,11 @@ packages+=(dpkg-dev desktop-file-utils)
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --windows)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils)
+    ;;
   *)
-    echo "setup.sh: unknown option $1 (only --fuzz)" >&2
+    echo "setup.sh: unknown option $1 (only --fuzz or --windows)" >&2
     exit 2
     ;;
 esac

@@ -1,10 +1,20 @@
 #include "MyAppData.h"
 
+#include "IniFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <utility>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace {
 QString g_IniFileFullPath;
@@ -12,8 +22,15 @@ QString g_IniFileFullPath;
 const QString kFolderName = QStringLiteral("pjconfig");
 const QString kFileName = QStringLiteral("pjconfig.ini");
 
+EIniFileError FolderError(const QString& a_Failure, const QString& a_Path,
+                          const QString& a_Reason) {
+    return EIniFileError(
+        QStringLiteral("設定フォルダーを%1: %2 (%3)").arg(a_Failure, DisplayPath(a_Path), a_Reason));
+}
+
 // Creates a_Path and every missing folder above it, each readable only by
-// the user, as the XDG rules ask for the configuration folders.
+// the user, as the XDG rules ask for the configuration folders. A folder
+// that cannot be made raises the system's reason for it, not the file's.
 void MakePrivatePath(const QString& a_Path) {
     QStringList missing;
     QString path = QDir::cleanPath(a_Path);
@@ -26,11 +43,76 @@ void MakePrivatePath(const QString& a_Path) {
         path = parent;
     }
     for (const QString& folder : std::as_const(missing)) {
-        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            return;
+#ifdef Q_OS_UNIX
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            throw FolderError(QStringLiteral("作成できません"), folder, qt_error_string(errno));
         }
+#else
+        if (!QDir().mkdir(folder)) {
+            throw FolderError(QStringLiteral("作成できません"), folder,
+                              QStringLiteral("フォルダーを作成できませんでした"));
+        }
+#endif
     }
 }
+
+#ifdef Q_OS_UNIX
+// Why a_Path, found by stat, is not for the user's settings: another user's,
+// or writable by someone else who can reach it. Others may read the folder
+// (a mode of 755 is common) but never change what is in it, as ssh demands
+// of its own folder. For the file, a write bit matters only for those who
+// can enter the folder: in a folder of mode 700 no mode of the file lets
+// anyone else in.
+QString ForeignReason(const struct stat& a_Stat, mode_t a_Reach) {
+    if (a_Stat.st_uid != ::geteuid()) {
+        return QStringLiteral("他のユーザー (uid %1) のものです").arg(a_Stat.st_uid);
+    }
+    const mode_t writers = a_Stat.st_mode & a_Reach & (S_IWGRP | S_IWOTH);
+    if (writers != 0) {
+        QStringList who;
+        if ((writers & S_IWGRP) != 0) {
+            who << QStringLiteral("グループ");
+        }
+        if ((writers & S_IWOTH) != 0) {
+            who << QStringLiteral("他のユーザー");
+        }
+        return QStringLiteral("%1が書き込めます (モード %2)。chmod go-w で自分だけが書けるように"
+                              "してください")
+            .arg(who.join(QStringLiteral("と")))
+            .arg(a_Stat.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    return {};
+}
+
+// Refuses a folder (and the settings file in it) that someone else could
+// swap the file in: the program would read and write what they planted.
+void CheckOwnFolder(const QString& a_Folder, const QString& a_File) {
+    const QString cannotUse = QStringLiteral("使えません");
+    struct stat folder {};
+    if (::stat(QFile::encodeName(a_Folder).constData(), &folder) != 0) {
+        throw FolderError(cannotUse, a_Folder, qt_error_string(errno));
+    }
+    if (!S_ISDIR(folder.st_mode)) {
+        throw FolderError(cannotUse, a_Folder, QStringLiteral("フォルダーではありません"));
+    }
+    QString why = ForeignReason(folder, S_IWGRP | S_IWOTH);
+    if (!why.isEmpty()) {
+        throw FolderError(cannotUse, a_Folder, why);
+    }
+    struct stat file {};
+    if (::stat(QFile::encodeName(a_File).constData(), &file) != 0) {
+        return;  // missing: the start-up creates it; anything else shows when it is read
+    }
+    // Group and others reach the file through the folder's search bits.
+    const mode_t reach = ((folder.st_mode & S_IXGRP) != 0 ? S_IWGRP : 0) |
+                         ((folder.st_mode & S_IXOTH) != 0 ? S_IWOTH : 0);
+    why = ForeignReason(file, reach);
+    if (!why.isEmpty()) {
+        throw EIniFileError(QStringLiteral("設定ファイルを使えません: %1 (%2)")
+                                .arg(DisplayPath(a_File), why));
+    }
+}
+#endif
 }  // namespace
 
 QString UserConfigFolder(const TSettingsFileRule& a_Rule) {
@@ -71,15 +153,28 @@ void Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_CommandLin
     rule.Location = a_Location;
     rule.ExeFullPath = a_ExeFullPath;
     rule.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    rule.Home = QDir::homePath();
+    // Not QDir::homePath(): without HOME it gives the root folder.
+    rule.Home = qEnvironmentVariable("HOME");
     rule.IniVariable = qEnvironmentVariable("PJCONFIG_INI");
     rule.CommandLineIni = a_CommandLineIni;
-    g_IniFileFullPath = SettingsFileFullPath(rule);
-    // Only our own folder is made; a file the user named must have its folder.
+    g_IniFileFullPath.clear();
+    const QString path = SettingsFileFullPath(rule);
+    // Only our own folder is made and checked; a file the user named must
+    // have its folder, and is the user's choice.
     if (a_CommandLineIni.isEmpty() && rule.IniVariable.isEmpty() &&
         a_Location == TSettingsLocation::UserConfig) {
-        MakePrivatePath(UserConfigFolder(rule));
+        if (!QDir::isAbsolutePath(rule.XdgConfigHome) && !QDir::isAbsolutePath(rule.Home)) {
+            throw EIniFileError(QStringLiteral(
+                "設定フォルダーの場所が分かりません: 環境変数 HOME が設定されていません"
+                " (XDG_CONFIG_HOME も絶対パスではありません)"));
+        }
+        const QString folder = UserConfigFolder(rule);
+        MakePrivatePath(folder);
+#ifdef Q_OS_UNIX
+        CheckOwnFolder(folder, path);
+#endif
     }
+    g_IniFileFullPath = path;
 }
 
 const QString& IniFileFullPath() {

@@ -32,8 +32,10 @@ TSettingsLocation BuildSettingsLocation();
 
 // Derives the settings file's path once at start, from the executable's full
 // path, the command line's --ini (empty: none) and the environment. For the
-// user's configuration folder, creates that folder (mode 700) when missing;
-// a folder that cannot be made shows as the file's creation failing.
+// user's configuration folder, creates that folder (mode 700) when missing.
+// Throws EIniFileError, naming the folder and the reason, when that folder
+// cannot be found (no HOME), cannot be made, or is not the user's alone:
+// another user's, or writable by group or others (or the file in it is).
 void Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_CommandLineIni = {},
                        TSettingsLocation a_Location = BuildSettingsLocation());
 // The settings file; empty until Init_AppFilePaths ran.

@@ -1,5 +1,6 @@
 // Where the settings file lives, and that the window and the command line of
 // one build share it.
+#include "IniFile.h"
 #include "MyAppData.h"
 #include "SampleSettings.h"
 #include "ui/ProgramUnderTest.h"
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -30,6 +33,10 @@ class TestSettingsLocation : public QObject {
     void startUpMakesOnlyItsOwnFolder_data();
     void startUpMakesOnlyItsOwnFolder();
     void existingFolderKeepsItsMode();
+    void foreignFolderRefused_data();
+    void foreignFolderRefused();
+    void folderThatCannotBeMadeSaysWhy();
+    void withoutHomeNothingIsMade();
     void windowSeesWhatTheCommandLineAdded_data();
     void windowSeesWhatTheCommandLineAdded();
 
@@ -47,6 +54,19 @@ int ModeOf(const QString& a_Path) {
     struct stat st {};
     return ::stat(QFile::encodeName(a_Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
+
+// The message Init_AppFilePaths refused with, or an empty text.
+QString RefusalOf(const QString& a_Exe) {
+    try {
+        Init_AppFilePaths(a_Exe, {}, kUser);
+    } catch (const EIniFileError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+// A user id that is not ours, for files of "another user" (root may chown).
+constexpr uid_t kOtherUid = 65534;
 
 }  // namespace
 
@@ -222,6 +242,146 @@ void TestSettingsLocation::existingFolderKeepsItsMode() {
     Init_AppFilePaths(dir.filePath("bin/pjconfig"), {}, kUser);
     QCOMPARE(IniFileFullPath(), folder + "/pjconfig.ini");
     QCOMPARE(ModeOf(folder), 0750);
+}
+
+void TestSettingsLocation::foreignFolderRefused_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("foreignFolder");
+    QTest::addColumn<int>("fileMode");  // -1: no file yet
+    QTest::addColumn<bool>("foreignFile");
+    QTest::addColumn<QString>("refusedPath");  // empty: used
+    QTest::addColumn<QString>("reason");
+
+    const QString folder = QStringLiteral("pjconfig");
+    const QString file = QStringLiteral("pjconfig/pjconfig.ini");
+    QTest::newRow("folder 777") << 0777 << false << -1 << false << folder << "グループ";
+    QTest::newRow("folder 1777: the sticky bit keeps no one out of a new file")
+        << 01777 << false << -1 << false << folder << "グループ";
+    QTest::newRow("folder 757: others may write") << 0757 << false << 0600 << false << folder
+                                                   << "他のユーザーが";
+    QTest::newRow("another user's folder") << 0700 << true << -1 << false << folder << "uid 65534";
+    QTest::newRow("another user's file") << 0700 << false << 0600 << true << file << "uid 65534";
+    QTest::newRow("file writable by all in a folder all may enter")
+        << 0755 << false << 0666 << false << file << "他のユーザーが";
+    QTest::newRow("file writable by the group in a folder the group may enter")
+        << 0750 << false << 0660 << false << file << "グループ";
+    QTest::newRow("file writable by all in a folder of 700: no one else gets in")
+        << 0700 << false << 0666 << false << "" << "";
+    QTest::newRow("folder 755, file 644") << 0755 << false << 0644 << false << "" << "";
+}
+
+void TestSettingsLocation::foreignFolderRefused() {
+    QFETCH(int, folderMode);
+    QFETCH(bool, foreignFolder);
+    QFETCH(int, fileMode);
+    QFETCH(bool, foreignFile);
+    QFETCH(QString, refusedPath);
+    QFETCH(QString, reason);
+    if ((foreignFolder || foreignFile) && ::geteuid() != 0) {
+        QSKIP("only root can give a file to another user here");
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath("pjconfig");
+    const QString file = folder + "/pjconfig.ini";
+    QVERIFY(QDir().mkdir(folder));
+    QByteArray planted = "[System]\r\nModel=KTR-PV72B\r\n";
+    if (fileMode >= 0) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(planted), planted.size());
+        out.close();
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)), 0);
+        if (foreignFile) {
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), kOtherUid, kOtherUid), 0);
+        }
+    }
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    if (foreignFolder) {
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), kOtherUid, kOtherUid), 0);
+    }
+    SetEnv("XDG_CONFIG_HOME", dir.path());
+
+    const QString refusal = RefusalOf(dir.filePath("bin/pjconfig"));
+    if (refusedPath.isEmpty()) {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(IniFileFullPath(), file);
+    } else {
+        // The message names what is wrong and where; the path stays unset,
+        // so nothing is read from or written to the planted file.
+        QVERIFY2(refusal.contains(dir.filePath(refusedPath) + " (") && refusal.contains(reason),
+                 qPrintable(refusal));
+        QVERIFY(IniFileFullPath().isEmpty());
+    }
+    // Refused or not, nothing was changed: no mode put right behind the
+    // user's back, no file made.
+    QCOMPARE(ModeOf(folder), folderMode);
+    QCOMPARE(QFile::exists(file), fileMode >= 0);
+}
+
+void TestSettingsLocation::folderThatCannotBeMadeSaysWhy() {
+    // XDG_CONFIG_HOME under a folder the user may not write: the reason is
+    // the folder's ("Permission denied"), not the missing file's.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString locked = dir.filePath("locked");
+    QVERIFY(QDir().mkdir(locked));
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    SetEnv("XDG_CONFIG_HOME", locked + "/config");
+    const QString exe = dir.filePath("bin/pjconfig");
+
+    QString refusal;
+    if (::geteuid() != 0) {
+        refusal = RefusalOf(exe);
+    } else {
+        // Root may write anywhere: the refusal is asked of a child that runs
+        // as another user.
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            int rc = 1;
+            if (::setgid(kOtherUid) == 0 && ::setuid(kOtherUid) == 0) {
+                const QByteArray text = RefusalOf(exe).toUtf8();
+                rc = ::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
+            }
+            ::_exit(rc);
+        }
+        ::close(fds[1]);
+        QByteArray text;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, n);
+        }
+        ::close(fds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        refusal = QString::fromUtf8(text);
+    }
+    QVERIFY2(refusal.contains(locked + "/config (") && refusal.contains(qt_error_string(EACCES)),
+             qPrintable(refusal));
+    QVERIFY(!QFile::exists(locked + "/config"));
+}
+
+void TestSettingsLocation::withoutHomeNothingIsMade() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const bool rootConfigBefore = QFile::exists("/.config/pjconfig");
+    SetEnv("HOME", QString());
+    SetEnv("XDG_CONFIG_HOME", QString());
+    const QString refusal = RefusalOf(dir.filePath("bin/pjconfig"));
+    QVERIFY2(refusal.contains("HOME"), qPrintable(refusal));
+    QVERIFY(IniFileFullPath().isEmpty());
+    QCOMPARE(QFile::exists("/.config/pjconfig"), rootConfigBefore);
+    // A file the user names needs no home.
+    SetEnv("PJCONFIG_INI", dir.filePath("a.ini"));
+    QVERIFY(RefusalOf(dir.filePath("bin/pjconfig")).isEmpty());
+    QCOMPARE(IniFileFullPath(), dir.filePath("a.ini"));
 }
 
 void TestSettingsLocation::windowSeesWhatTheCommandLineAdded_data() {
