@@ -169,8 +169,11 @@ void TCliSession::ShowWarning(const QString& a_Text) {
 int TCliSession::Run() {
     try {
         // The window's settings file: the two programs of a build share a folder.
-        Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
-                          f_Options.IniFile);
+        for (const QString& note : Init_AppFilePaths(
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
+                 f_Options.IniFile)) {
+            ShowWarning(note);
+        }
         f_IniFileFullPath = IniFileFullPath();
         // A port correction that could not be saved, or a file that changed
         // hands: the command goes on, the user hears of it.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <utility>
 
@@ -54,6 +55,27 @@ void MakePrivatePath(const QString& a_Path) {
         }
 #endif
     }
+}
+
+#ifdef Q_OS_WIN
+const QString kMsg_NoHome = QStringLiteral(
+    "設定フォルダーの場所が分かりません: 環境変数 APPDATA が設定されていません");
+#else
+const QString kMsg_NoHome =
+    QStringLiteral("設定フォルダーの場所が分かりません: 環境変数 HOME が設定されていません"
+                   " (XDG_CONFIG_HOME も絶対パスではありません)");
+#endif
+
+// Whether a file can be made in the existing folder a_Folder, tried for real:
+// on Windows the folder's access list decides, which no mode bit shows. A
+// missing folder counts as taking files: the file's creation then fails
+// with the reason.
+bool FolderTakesNewFiles(const QString& a_Folder) {
+    if (!QFileInfo(a_Folder).isDir()) {
+        return true;
+    }
+    QTemporaryFile probe(QDir(a_Folder).filePath(QStringLiteral(".pjconfig-probe-XXXXXX")));
+    return probe.open();
 }
 
 #ifdef Q_OS_UNIX
@@ -139,34 +161,51 @@ QString SettingsFileFullPath(const TSettingsFileRule& a_Rule) {
     return QDir(exe.absolutePath()).filePath(exe.completeBaseName() + QStringLiteral(".ini"));
 }
 
-TSettingsLocation BuildSettingsLocation() {
+TSettingsLocation BuildSettingsLocation(const QString& a_ExeFullPath) {
 #ifdef PJCONFIG_INSTALLED
+    Q_UNUSED(a_ExeFullPath)
     return TSettingsLocation::UserConfig;
 #else
-    return TSettingsLocation::BesideProgram;
+    return QFileInfo::exists(QFileInfo(a_ExeFullPath).dir().filePath(kInstalledMarkerName))
+               ? TSettingsLocation::UserConfig
+               : TSettingsLocation::BesideProgram;
 #endif
 }
 
-void Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_CommandLineIni,
-                       TSettingsLocation a_Location) {
+QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_CommandLineIni,
+                              std::optional<TSettingsLocation> a_Location) {
     TSettingsFileRule rule;
-    rule.Location = a_Location;
+    rule.Location = a_Location.value_or(BuildSettingsLocation(a_ExeFullPath));
     rule.ExeFullPath = a_ExeFullPath;
+#ifdef Q_OS_WIN
+    rule.XdgConfigHome = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    rule.Home = QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE"));
+#else
     rule.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // Not QDir::homePath(): without HOME it gives the root folder.
     rule.Home = qEnvironmentVariable("HOME");
+#endif
     rule.IniVariable = qEnvironmentVariable("PJCONFIG_INI");
     rule.CommandLineIni = a_CommandLineIni;
     g_IniFileFullPath.clear();
+    QStringList notes;
+    const bool named = !a_CommandLineIni.isEmpty() || !rule.IniVariable.isEmpty();
+    if (!named && rule.Location == TSettingsLocation::BesideProgram) {
+        const QString folder = QFileInfo(a_ExeFullPath).absolutePath();
+        if (!FolderTakesNewFiles(folder)) {
+            rule.Location = TSettingsLocation::UserConfig;
+            notes << QStringLiteral(
+                         "プログラムのフォルダー %1 にはファイルを作れないため、設定ファイルは "
+                         "%2 を使います。")
+                         .arg(DisplayPath(folder), DisplayPath(SettingsFileFullPath(rule)));
+        }
+    }
     const QString path = SettingsFileFullPath(rule);
     // Only our own folder is made and checked; a file the user named must
     // have its folder, and is the user's choice.
-    if (a_CommandLineIni.isEmpty() && rule.IniVariable.isEmpty() &&
-        a_Location == TSettingsLocation::UserConfig) {
+    if (!named && rule.Location == TSettingsLocation::UserConfig) {
         if (!QDir::isAbsolutePath(rule.XdgConfigHome) && !QDir::isAbsolutePath(rule.Home)) {
-            throw EIniFileError(QStringLiteral(
-                "設定フォルダーの場所が分かりません: 環境変数 HOME が設定されていません"
-                " (XDG_CONFIG_HOME も絶対パスではありません)"));
+            throw EIniFileError(kMsg_NoHome);
         }
         const QString folder = UserConfigFolder(rule);
         MakePrivatePath(folder);
@@ -175,6 +214,7 @@ void Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_CommandLin
 #endif
     }
     g_IniFileFullPath = path;
+    return notes;
 }
 
 const QString& IniFileFullPath() {

@@ -256,13 +256,12 @@ QWidget* TFormMain::Init_PortSettingsTab() {
 bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeFullPath,
                            const QStringList& a_ComPorts) {
     try {
-        Init_AppFilePaths(a_ExeFullPath);
+        QStringList notes = Init_AppFilePaths(a_ExeFullPath);
         f_IniFileFullPath = IniFileFullPath();
         f_DebugMode = IsDebugSwitch(a_Arguments);
         f_ApplicationTitle = QStringLiteral(PJCONFIG_PRODUCT_NAME);
-        const QStringList notes =
-            DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                                   f_PjSettingsList_Read, f_RsPortSettingsList);
+        notes << DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                                        f_PjSettingsList_Read, f_RsPortSettingsList);
         for (const QString& note : notes) {
             DoProcess_WriteDebugMemo(note);
         }

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 Q_DECLARE_METATYPE(TSettingsLocation)
@@ -37,6 +38,8 @@ class TestSettingsLocation : public QObject {
     void foreignFolderRefused();
     void folderThatCannotBeMadeSaysWhy();
     void withoutHomeNothingIsMade();
+    void readOnlyProgramFolderUsesTheUsersFolder();
+    void installerMarkerMeansInstalled();
     void windowSeesWhatTheCommandLineAdded_data();
     void windowSeesWhatTheCommandLineAdded();
 
@@ -67,6 +70,42 @@ QString RefusalOf(const QString& a_Exe) {
 
 // A user id that is not ours, for files of "another user" (root may chown).
 constexpr uid_t kOtherUid = 65534;
+
+// a_Run's text, run as a user who may not write where only root may: root
+// may write anywhere, so root asks a child that runs as kOtherUid.
+QString AsAnotherUser(const std::function<QString()>& a_Run) {
+    if (::geteuid() != 0) {
+        return a_Run();
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return QStringLiteral("pipe failed");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        int rc = 1;
+        if (::setgid(kOtherUid) == 0 && ::setuid(kOtherUid) == 0) {
+            const QByteArray text = a_Run().toUtf8();
+            rc = ::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
+        }
+        ::_exit(rc);
+    }
+    ::close(fds[1]);
+    QByteArray text;
+    char buffer[512];
+    ssize_t n = 0;
+    while (child > 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return QStringLiteral("the child failed");
+    }
+    return QString::fromUtf8(text);
+}
 
 }  // namespace
 
@@ -331,38 +370,7 @@ void TestSettingsLocation::folderThatCannotBeMadeSaysWhy() {
     SetEnv("XDG_CONFIG_HOME", locked + "/config");
     const QString exe = dir.filePath("bin/pjconfig");
 
-    QString refusal;
-    if (::geteuid() != 0) {
-        refusal = RefusalOf(exe);
-    } else {
-        // Root may write anywhere: the refusal is asked of a child that runs
-        // as another user.
-        int fds[2];
-        QCOMPARE(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            int rc = 1;
-            if (::setgid(kOtherUid) == 0 && ::setuid(kOtherUid) == 0) {
-                const QByteArray text = RefusalOf(exe).toUtf8();
-                rc = ::write(fds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
-            }
-            ::_exit(rc);
-        }
-        ::close(fds[1]);
-        QByteArray text;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
-            text.append(buffer, n);
-        }
-        ::close(fds[0]);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        refusal = QString::fromUtf8(text);
-    }
+    const QString refusal = AsAnotherUser([&] { return RefusalOf(exe); });
     QVERIFY2(refusal.contains(locked + "/config (") && refusal.contains(qt_error_string(EACCES)),
              qPrintable(refusal));
     QVERIFY(!QFile::exists(locked + "/config"));
@@ -382,6 +390,50 @@ void TestSettingsLocation::withoutHomeNothingIsMade() {
     SetEnv("PJCONFIG_INI", dir.filePath("a.ini"));
     QVERIFY(RefusalOf(dir.filePath("bin/pjconfig")).isEmpty());
     QCOMPARE(IniFileFullPath(), dir.filePath("a.ini"));
+}
+
+void TestSettingsLocation::readOnlyProgramFolderUsesTheUsersFolder() {
+    // A portable program in a folder that takes no new file (Program Files):
+    // the user's folder holds the file, and the user is told.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString bin = dir.filePath("bin");
+    QVERIFY(QDir().mkdir(bin));
+    QVERIFY(QDir().mkdir(dir.filePath("config")));
+    QCOMPARE(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath("config")).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    SetEnv("XDG_CONFIG_HOME", dir.filePath("config"));
+    const QString outcome = AsAnotherUser([&] {
+        const QStringList notes = Init_AppFilePaths(bin + "/pjconfig", {}, kBeside);
+        return QStringList{IniFileFullPath(), notes.join('|')}.join('\n');
+    });
+    const QStringList lines = outcome.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], dir.filePath("config/pjconfig/pjconfig.ini"));
+    QVERIFY2(lines[1].contains(bin) && lines[1].contains(lines[0]), qPrintable(lines[1]));
+    QCOMPARE(ModeOf(dir.filePath("config/pjconfig")), 0700);
+    // A folder that takes files keeps the file beside the program, unsaid.
+    QCOMPARE(::chmod(QFile::encodeName(bin).constData(), 0755), 0);
+    QVERIFY(Init_AppFilePaths(bin + "/pjconfig", {}, kBeside).isEmpty());
+    QCOMPARE(IniFileFullPath(), bin + "/pjconfig.ini");
+}
+
+void TestSettingsLocation::installerMarkerMeansInstalled() {
+    // The Windows installer marks its copy; the zip's copy has no marker.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString exe = dir.filePath("pjconfig.exe");
+    SetEnv("XDG_CONFIG_HOME", dir.filePath("config"));
+    QCOMPARE(BuildSettingsLocation(exe), kBeside);
+    Init_AppFilePaths(exe);
+    QCOMPARE(IniFileFullPath(), dir.filePath("pjconfig.ini"));
+    QFile marker(dir.filePath(kInstalledMarkerName));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QCOMPARE(BuildSettingsLocation(exe), kUser);
+    Init_AppFilePaths(exe);
+    QCOMPARE(IniFileFullPath(), dir.filePath("config/pjconfig/pjconfig.ini"));
 }
 
 void TestSettingsLocation::windowSeesWhatTheCommandLineAdded_data() {
