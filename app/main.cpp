@@ -1,3 +1,4 @@
+#include "Foreground.h"
 #include "PjApplication.h"
 #include "SingleInstance.h"
 #include "SystemPorts.h"
@@ -7,6 +8,8 @@
 #include "form_CmdTest_ForHardware.h"
 #include "form_Main.h"
 #include "form_PjSettings.h"
+
+#include <QApplication>
 
 #include <cstdio>
 
@@ -53,6 +56,9 @@ int main(int argc, char* argv[]) {
         formMain.setWindowState(formMain.windowState() & ~Qt::WindowMinimized);
         formMain.raise();
         formMain.activateWindow();
+        // An open dialog is what the user works in: it comes up with the window.
+        QWidget* front = QApplication::activeModalWidget();
+        TakeForeground((front != nullptr ? front : &formMain)->winId());
     });
     formMain.show();
     const int result = app.exec();

@@ -169,9 +169,9 @@ void TCliSession::ShowWarning(const QString& a_Text) {
 int TCliSession::Run() {
     try {
         // The window's settings file: the two programs of a build share a folder.
-        for (const QString& note : Init_AppFilePaths(
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
-                 f_Options.IniFile)) {
+        for (const QString& note :
+             Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
+                               f_Options.IniFile)) {
             ShowWarning(note);
         }
         f_IniFileFullPath = IniFileFullPath();

@@ -5,9 +5,12 @@
 #include "cli_Output.h"
 #include "cli_Session.h"
 
+#include "Console.h"
+
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    Init_Console();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pjconfig-cli"));
 

@@ -183,6 +183,13 @@ QString Tmod_IF_ForHardware::ComPortAccessHint(const QString& a_DevicePath) {
                "使用するにはグループ %1 に参加してください"
                "（sudo usermod -aG %1 $USER の後、ログインし直す）")
         .arg(group);
+#elif defined(Q_OS_WIN)
+    // Windows opens a COM port for one program at a time; access is denied
+    // while another one (a terminal, a vendor tool) has it.
+    Q_UNUSED(a_DevicePath)
+    return QStringLiteral(
+        "このポートは他のプログラムが使用中です。そのプログラムを閉じてから開いて"
+        "ください");
 #else
     Q_UNUSED(a_DevicePath)
     return {};

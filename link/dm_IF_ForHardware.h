@@ -61,9 +61,10 @@ class Tmod_IF_ForHardware : public QObject {
     // when there is one.
     static QString ComPortOpenFailureText(const QString& a_ComPort, const QString& a_Reason,
                                           const QString& a_AccessHint);
-    // For a port this user may not open, what would let them (Linux; empty
-    // elsewhere): joining the device's group when that group may read and
-    // write it, else that only its owner, named, may open it.
+    // For a port this user may not open, what would let them. Linux:
+    // joining the device's group when that group may read and write it,
+    // else that only its owner, named, may open it. Windows: that another
+    // program has the port. Empty elsewhere.
     static QString ComPortAccessHint(const QString& a_DevicePath);
     bool IsPortOpen() const;
     TComPort* ComPort1() const { return f_ComPort1; }

@@ -7,6 +7,12 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include "Foreground.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,7 +113,12 @@ TSingleInstanceGuard::~TSingleInstanceGuard() {
 
 QString TSingleInstanceGuard::DefaultKey() {
 #ifdef Q_OS_WIN
-    return QStringLiteral("pjconfig-") + qEnvironmentVariable("USERNAME");
+    // Per logon session: a user on a terminal server or after a fast user
+    // switch never meets another session's copy, whoever runs it. The
+    // server only lets this user connect (UserAccessOption).
+    DWORD session = 0;
+    ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
+    return QStringLiteral("pjconfig-%1-%2").arg(qEnvironmentVariable("USERNAME")).arg(session);
 #else
     return QStringLiteral("pjconfig-") + QString::number(::getuid());
 #endif
@@ -236,6 +247,8 @@ bool TSingleInstanceGuard::TryLock() {
 
 bool TSingleInstanceGuard::NotifyFirst() const {
     const QDeadlineTimer deadline(kNotifyTimeoutMs);
+    // The first copy may only come to the front if we let it.
+    AllowOthersToTakeForeground();
     QLocalSocket socket;
     socket.connectToServer(f_ServerName);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {

@@ -25,8 +25,8 @@ const QString kFileName = QStringLiteral("pjconfig.ini");
 
 EIniFileError FolderError(const QString& a_Failure, const QString& a_Path,
                           const QString& a_Reason) {
-    return EIniFileError(
-        QStringLiteral("設定フォルダーを%1: %2 (%3)").arg(a_Failure, DisplayPath(a_Path), a_Reason));
+    return EIniFileError(QStringLiteral("設定フォルダーを%1: %2 (%3)")
+                             .arg(a_Failure, DisplayPath(a_Path), a_Reason));
 }
 
 // Creates a_Path and every missing folder above it, each readable only by
@@ -58,12 +58,12 @@ void MakePrivatePath(const QString& a_Path) {
 }
 
 #ifdef Q_OS_WIN
-const QString kMsg_NoHome = QStringLiteral(
-    "設定フォルダーの場所が分かりません: 環境変数 APPDATA が設定されていません");
-#else
 const QString kMsg_NoHome =
-    QStringLiteral("設定フォルダーの場所が分かりません: 環境変数 HOME が設定されていません"
-                   " (XDG_CONFIG_HOME も絶対パスではありません)");
+    QStringLiteral("設定フォルダーの場所が分かりません: 環境変数 APPDATA が設定されていません");
+#else
+const QString kMsg_NoHome = QStringLiteral(
+    "設定フォルダーの場所が分かりません: 環境変数 HOME が設定されていません"
+    " (XDG_CONFIG_HOME も絶対パスではありません)");
 #endif
 
 // Whether a file can be made in the existing folder a_Folder, tried for real:
@@ -98,8 +98,9 @@ QString ForeignReason(const struct stat& a_Stat, mode_t a_Reach) {
         if ((writers & S_IWOTH) != 0) {
             who << QStringLiteral("他のユーザー");
         }
-        return QStringLiteral("%1が書き込めます (モード %2)。chmod go-w で自分だけが書けるように"
-                              "してください")
+        return QStringLiteral(
+                   "%1が書き込めます (モード %2)。chmod go-w で自分だけが書けるように"
+                   "してください")
             .arg(who.join(QStringLiteral("と")))
             .arg(a_Stat.st_mode & 07777, 4, 8, QLatin1Char('0'));
     }
@@ -130,8 +131,8 @@ void CheckOwnFolder(const QString& a_Folder, const QString& a_File) {
                          ((folder.st_mode & S_IXOTH) != 0 ? S_IWOTH : 0);
     why = ForeignReason(file, reach);
     if (!why.isEmpty()) {
-        throw EIniFileError(QStringLiteral("設定ファイルを使えません: %1 (%2)")
-                                .arg(DisplayPath(a_File), why));
+        throw EIniFileError(
+            QStringLiteral("設定ファイルを使えません: %1 (%2)").arg(DisplayPath(a_File), why));
     }
 }
 #endif

@@ -778,8 +778,14 @@ void TestDispatch::accessHint_data() {
 }
 
 void TestDispatch::accessHint() {
-#ifndef Q_OS_LINUX
-    QSKIP("the access hint is for Linux device files");
+#if defined(Q_OS_WIN)
+    // Windows: a port is denied while another program has it; no group helps.
+    const QString hint = Tmod_IF_ForHardware::ComPortAccessHint(QStringLiteral("COM5"));
+    QVERIFY2(hint.contains(QStringLiteral("他のプログラムが使用中")) &&
+                 !hint.contains(QStringLiteral("グループ")),
+             qPrintable(hint));
+#elif !defined(Q_OS_LINUX)
+    QSKIP("the access hint is for Linux device files and Windows ports");
 #else
     QFETCH(int, mode);
     QFETCH(bool, group);

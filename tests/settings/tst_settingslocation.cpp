@@ -296,8 +296,8 @@ void TestSettingsLocation::foreignFolderRefused_data() {
     QTest::newRow("folder 777") << 0777 << false << -1 << false << folder << "グループ";
     QTest::newRow("folder 1777: the sticky bit keeps no one out of a new file")
         << 01777 << false << -1 << false << folder << "グループ";
-    QTest::newRow("folder 757: others may write") << 0757 << false << 0600 << false << folder
-                                                   << "他のユーザーが";
+    QTest::newRow("folder 757: others may write")
+        << 0757 << false << 0600 << false << folder << "他のユーザーが";
     QTest::newRow("another user's folder") << 0700 << true << -1 << false << folder << "uid 65534";
     QTest::newRow("another user's file") << 0700 << false << 0600 << true << file << "uid 65534";
     QTest::newRow("file writable by all in a folder all may enter")
@@ -305,8 +305,10 @@ void TestSettingsLocation::foreignFolderRefused_data() {
     QTest::newRow("file writable by the group in a folder the group may enter")
         << 0750 << false << 0660 << false << file << "グループ";
     QTest::newRow("file writable by all in a folder of 700: no one else gets in")
-        << 0700 << false << 0666 << false << "" << "";
-    QTest::newRow("folder 755, file 644") << 0755 << false << 0644 << false << "" << "";
+        << 0700 << false << 0666 << false << ""
+        << "";
+    QTest::newRow("folder 755, file 644") << 0755 << false << 0644 << false << ""
+                                          << "";
 }
 
 void TestSettingsLocation::foreignFolderRefused() {
