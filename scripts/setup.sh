@@ -14,6 +14,8 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows)
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils)
+    # The icon: SVG to PNG to ICO.
+    packages+=(librsvg2-bin icoutils)
     ;;
   *)
     echo "setup.sh: unknown option $1 (only --fuzz or --windows)" >&2

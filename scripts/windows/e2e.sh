@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# e2e.sh [BUILD-WIN-DIR] : pjconfig-cli.exe under Wine against the Linux
+# simulated device, beside the Linux pjconfig-cli against the same device:
+# for each case of the table, both start from the same settings file and a
+# fresh device, and must give the same standard output and error (after the
+# line ends), the same exit status and the same settings file, byte for byte.
+# The Wine prefix maps COM5 to the device's pseudo-terminal. Also: in a new
+# prefix, `pjconfig-cli.exe list` prints the five presets and makes its file
+# beside the exe.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/lib.sh
+win=${1:-build-win}
+linux=$(pj_build_dir)
+[ -x "$linux/bin/pjconfig-cli" ] && [ -x "$linux/bin/pjconfig-devsim" ] || bash scripts/build.sh
+[ -f "$win/bin/pjconfig-cli.exe" ] || {
+  echo "e2e.sh: no $win/bin/pjconfig-cli.exe (run scripts/windows/build.sh)" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+devsim_pid=
+cleanup() {
+  [ -z "$devsim_pid" ] || kill "$devsim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+wine_run() { bash scripts/windows/wine-run.sh "$@"; }
+
+fail() {
+  echo "e2e.sh: FAILED: $*" >&2
+  exit 1
+}
+
+echo "== a new Wine prefix: pjconfig-cli.exe list beside the exe"
+mkdir -p "$work/portable"
+cp -r "$win/bin/." "$work/portable/"
+rm -f "$work/portable/pjconfig.ini"
+out=$(WINEPREFIX=$work/prefix-new wine_run "$work/portable/pjconfig-cli.exe" list | tr -d '\r')
+expected=$(printf '%s\n' "1	preset	Sony" "2	preset	EPSON" "3	preset	RICOH" "4	preset	NEC" \
+  "5	preset	Panasonic")
+[ "$out" = "$expected" ] || fail "list printed:
+$out"
+[ -f "$work/portable/pjconfig.ini" ] || fail "no pjconfig.ini beside the exe"
+cmp -s "$work/portable/pjconfig.ini" <("$linux/bin/pjconfig-cli" --ini "$work/linux-new.ini" list \
+  >/dev/null && cat "$work/linux-new.ini") || fail "the new settings file differs from Linux's"
+echo "  printed the five presets; pjconfig.ini beside the exe, the same bytes as on Linux"
+
+prefix=$PWD/$win/wine
+export WINEPREFIX=$prefix
+wine_run cmd /c exit >/dev/null
+port=$work/device
+
+start_device() { # start_device [DEVSIM OPTIONS...]
+  rm -f "$port"
+  "$linux/bin/pjconfig-devsim" --link "$port" "$@" >"$work/devsim.out" 2>&1 &
+  devsim_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$port" ] && break
+    sleep 0.05
+  done
+  [ -e "$port" ] || fail "the simulated device did not start: $(cat "$work/devsim.out")"
+  ln -sfn "$(readlink -f "$port")" "$prefix/dosdevices/com5"
+}
+stop_device() {
+  kill "$devsim_pid" 2>/dev/null || true
+  wait "$devsim_pid" 2>/dev/null || true
+  devsim_pid=
+}
+
+# One case: the same command on both sides. PORT in the arguments becomes the
+# pty on Linux and COM5 under Wine.
+cases=0
+run_case() { # run_case NAME "DEVSIM OPTIONS" ARGS...
+  local name=$1 sim=$2
+  shift 2
+  local side args a
+  for side in linux win; do
+    mkdir -p "$work/$side"
+    cp "$work/start.ini" "$work/$side/pjconfig.ini"
+    args=()
+    for a in "$@"; do
+      if [ "$a" = PORT ]; then
+        if [ $side = linux ]; then a=$port; else a=COM5; fi
+      fi
+      args+=("$a")
+    done
+    # shellcheck disable=SC2086
+    start_device $sim
+    set +e
+    if [ $side = linux ]; then
+      (cd "$work/$side" && "$OLDPWD/$linux/bin/pjconfig-cli" --ini pjconfig.ini "${args[@]}" \
+        >out 2>err)
+    else
+      (cd "$work/$side" && bash "$OLDPWD/scripts/windows/wine-run.sh" \
+        "$OLDPWD/$win/bin/pjconfig-cli.exe" --ini pjconfig.ini "${args[@]}" >out 2>err)
+    fi
+    echo $? >"$work/$side/rc"
+    set -e
+    stop_device
+    tr -d '\r' <"$work/$side/out" >"$work/$side/out.lf"
+    tr -d '\r' <"$work/$side/err" >"$work/$side/err.lf"
+  done
+  for f in rc out.lf err.lf pjconfig.ini; do
+    cmp -s "$work/linux/$f" "$work/win/$f" || {
+      echo "--- Linux $f:"
+      cat "$work/linux/$f"
+      echo "--- Windows $f:"
+      cat "$work/win/$f"
+      fail "$name: $f differs"
+    }
+  done
+  cases=$((cases + 1))
+  echo "  same on both: $name (exit $(cat "$work/linux/rc"))"
+}
+
+echo "== pjconfig-cli under Wine and on Linux against the simulated device (COM5 -> pty)"
+"$linux/bin/pjconfig-cli" --ini "$work/start.ini" list >/dev/null
+run_case "list" "" list
+run_case "list --json" "" --json list
+run_case "read RS port 1" "" read --port PORT 1
+run_case "read RS port 2, --json" "" --json read --port PORT 2
+run_case "read and add" "" read --port PORT 1 --add siteA
+run_case "read --compare" "" read --port PORT 1 --compare EPSON
+run_case "write EPSON" "" write --port PORT 1 --setting EPSON
+run_case "write NEC --verify" "" write --port PORT 2 --setting NEC --verify
+run_case "write without a setting" "" write --port PORT 1
+run_case "status" "" status --port PORT
+run_case "status, --json" "" --json status --port PORT
+run_case "send" "" send --port PORT "@RUN ?MOD" --wait 300
+run_case "read, device silent" "--silent >PJC" read --port PORT 1
+run_case "bad usage" "" read --port PORT 3
+echo "e2e.sh: $cases cases the same under Wine and on Linux"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# wine-run.sh PROGRAM.exe [ARGS...] : runs a Windows program of a build under
+# Wine, in a prefix of the build's own (<build>/wine beside <build>/bin, made
+# on first use) unless WINEPREFIX names one, so nothing touches ~/.wine. CTest
+# runs the test programs through it (CMAKE_CROSSCOMPILING_EMULATOR).
+set -euo pipefail
+exe=$1
+if [ -z "${WINEPREFIX:-}" ]; then
+  bin=$(cd "$(dirname "$exe")" && pwd)
+  WINEPREFIX=$(dirname "$bin")/wine
+  export WINEPREFIX
+fi
+# Wine's own chatter off (its "fixme" lines would mix with the program's
+# output); no offer to install Mono or Gecko, which nothing here needs.
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  # Two tests starting at once must not both make the prefix.
+  flock "$WINEPREFIX/.made" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1'
+fi
+exec wine "$@"
