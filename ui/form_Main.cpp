@@ -521,13 +521,16 @@ void TFormMain::menuFile_SaveLogClick() {
                                    path)) {
         return;
     }
-    const QString reason = SaveTextFile(path, text);
+    QString note;
+    const QString reason = SaveTextFile(path, text, &note);
     if (!reason.isEmpty()) {
         f_Dialogs.ShowError(
             WithFileReason(QStringLiteral("ログをファイル %1 に保存できませんでした。")
                                .arg(QDir::toNativeSeparators(path)),
                            reason),
             kCaptionError);
+    } else if (!note.isEmpty()) {
+        DoProcess_WriteDebugMemo(QStringLiteral("ログファイルの") + note);
     }
 }
 
