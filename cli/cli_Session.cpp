@@ -171,16 +171,21 @@ int TCliSession::Run() {
     Init_AppFilePaths(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig"),
                       f_Options.IniFile);
     f_IniFileFullPath = IniFileFullPath();
+    // A command that only reads leaves the file as it is: the window's
+    // start-up writes its port correction, a listing in a script must not.
+    const bool writes = f_Options.Command == TCliOptions::TCommand::Write ||
+                        (f_Options.Command == TCliOptions::TCommand::Read && f_Options.Add);
     try {
         // A port correction that could not be saved, or a file that changed
         // hands: the command goes on, the user hears of it.
-        for (const QString& note :
-             DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                                    f_PjSettingsList_Read, f_RsPortSettingsList)) {
+        for (const QString& note : DoProcess_LoadSettings(
+                 f_IniFileFullPath, f_EnvSettings, f_PjSettingsList, f_PjSettingsList_Read,
+                 f_RsPortSettingsList,
+                 writes ? TCorrectionSave::ToFile : TCorrectionSave::InMemoryOnly)) {
             ShowWarning(note);
         }
     } catch (const EIniFileError& e) {
-        ShowErrorMessage(kMsg_InitFailed);
+        ShowErrorMessage(LoadSettingsFailedMessage(e));
         CliPrintErr(e.Message());
         return kExit_Refused;
     } catch (const std::exception& e) {

@@ -281,7 +281,8 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
             DoProcess_ShowRsPortSettings(0);
         }
     } catch (const EIniFileError& e) {
-        f_Dialogs.ShowError(WithFileReason(kMsg_InitFailed, e.Message()), kCaptionError);
+        f_Dialogs.ShowError(WithFileReason(LoadSettingsFailedMessage(e), e.Message()),
+                            kCaptionError);
         return false;
     } catch (...) {
         f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
