@@ -167,6 +167,10 @@ void TCliSession::ShowWarning(const QString& a_Text) {
 }
 
 int TCliSession::Run() {
+    // A command that only reads leaves the file as it is: the window's
+    // start-up writes its port correction, a listing in a script must not.
+    const bool writes = f_Options.Command == TCliOptions::TCommand::Write ||
+                        (f_Options.Command == TCliOptions::TCommand::Read && f_Options.Add);
     try {
         // The window's settings file: the two programs of a build share a folder.
         for (const QString& note :
@@ -177,13 +181,14 @@ int TCliSession::Run() {
         f_IniFileFullPath = IniFileFullPath();
         // A port correction that could not be saved, or a file that changed
         // hands: the command goes on, the user hears of it.
-        for (const QString& note :
-             DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                                    f_PjSettingsList_Read, f_RsPortSettingsList)) {
+        for (const QString& note : DoProcess_LoadSettings(
+                 f_IniFileFullPath, f_EnvSettings, f_PjSettingsList, f_PjSettingsList_Read,
+                 f_RsPortSettingsList,
+                 writes ? TCorrectionSave::ToFile : TCorrectionSave::InMemoryOnly)) {
             ShowWarning(note);
         }
     } catch (const EIniFileError& e) {
-        ShowErrorMessage(kMsg_InitFailed);
+        ShowErrorMessage(LoadSettingsFailedMessage(e));
         CliPrintErr(e.Message());
         return kExit_Refused;
     } catch (const std::exception& e) {

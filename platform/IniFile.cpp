@@ -1,12 +1,10 @@
 #include "IniFile.h"
 
+#include "FileReplace.h"
 #include "StrConv.h"
-#include "TextFileSave.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -16,8 +14,6 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -151,7 +147,8 @@ bool IsExactIn(const QByteArray& a_Bytes, TIniEncoding a_Encoding) {
 
 EIniFileError NulBytesError() {
     return EIniFileError(
-        QStringLiteral("設定ファイルがテキストではありません（NUL バイトを含んでいます）"));
+        QStringLiteral("テキストファイルではありません（NUL バイトを含んでいます）"),
+        TIniFailure::Read);
 }
 
 // Without a mark: UTF-16 shows itself by the NUL bytes of its ASCII
@@ -225,45 +222,31 @@ void CheckName(const QString& a_Name, const QString& a_What, const QString& a_Fo
     }
 }
 
-}  // namespace
-
-QString DisplayPath(const QString& a_Path) {
-    QString shown;
-    for (QChar c : QDir::toNativeSeparators(a_Path)) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        } else {
-            shown += c;
-        }
+QString FailureText(TIniFailure a_Failure) {
+    switch (a_Failure) {
+        case TIniFailure::Read:
+            return QStringLiteral("読み込めません");
+        case TIniFailure::Write:
+            return QStringLiteral("書き込めません");
+        case TIniFailure::Create:
+            return QStringLiteral("作成できません");
+        case TIniFailure::Value:
+            break;
     }
-    return shown;
+    return QStringLiteral("保存できません");
 }
 
-namespace {
-
-// "設定ファイルを<a_Failure>: path (reason)": one line, so that it can
+// "設定ファイルを<what failed>: path (reason)": one line, so that it can
 // stand below a fixed message.
-EIniFileError FileError(const QString& a_Failure, const QString& a_Path, const QString& a_Reason) {
-    return EIniFileError(
-        QStringLiteral("設定ファイルを%1: %2 (%3)").arg(a_Failure, DisplayPath(a_Path), a_Reason));
+EIniFileError FileError(TIniFailure a_Failure, const QString& a_Path, const QString& a_Reason) {
+    return EIniFileError(QStringLiteral("設定ファイルを%1: %2 (%3)")
+                             .arg(FailureText(a_Failure), DisplayFilePath(a_Path), a_Reason),
+                         a_Failure);
 }
 
-EIniFileError FileError(const QString& a_Failure, const QString& a_Path,
-                        const QFileDevice& a_File) {
+EIniFileError FileError(TIniFailure a_Failure, const QString& a_Path, const QFileDevice& a_File) {
     return FileError(a_Failure, a_Path, a_File.errorString());
 }
-
-const QString kCannotRead = QStringLiteral("読み込めません");
-const QString kCannotWrite = QStringLiteral("書き込めません");
-const QString kCannotCreate = QStringLiteral("作成できません");
-
-const QString kReasonFolder = QStringLiteral("フォルダーです");
-const QString kReasonDevice = QStringLiteral("デバイスファイルです");
-const QString kReasonFifo = QStringLiteral("名前付きパイプ（FIFO）です");
-const QString kReasonNotRegular = QStringLiteral("通常のファイルではありません");
-const QString kReasonDanglingLink = QStringLiteral("リンク先のないシンボリックリンクです");
-const QString kReasonGone =
-    QStringLiteral("ファイルがありません（読み込んだ後に削除または移動されました）");
 
 QString TooLargeReason() {
     return QStringLiteral("%1 MiB を超える大きさです")
@@ -271,11 +254,36 @@ QString TooLargeReason() {
 }
 
 void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path,
-                     const QString& a_Failure) {
+                     TIniFailure a_Failure) {
     const QString reason = WriteAllAndSync(a_File, a_Bytes);
     if (!reason.isEmpty()) {
         throw FileError(a_Failure, a_Path, reason);
     }
+}
+
+// Only a regular file of at most kMaxFileSize is a settings file.
+void CheckSettingsFile(const TPathInfo& a_Info, TIniFailure a_Failure, const QString& a_Path) {
+    if (!a_Info.Error.isEmpty()) {
+        throw FileError(a_Failure, a_Path, a_Info.Error);
+    }
+    if (a_Info.Kind != TPathKind::Regular) {
+        throw FileError(a_Failure, a_Path, NotRegularReason(a_Info.Kind));
+    }
+    if (a_Info.Size > TIniFileImage::kMaxFileSize) {
+        throw FileError(a_Failure, a_Path, TooLargeReason());
+    }
+}
+
+// Looks at what stands at the path without opening it. False when nothing
+// is there; true for a regular file, or a link to one; anything else raises
+// a_Failure with the reason.
+bool StatSettingsFile(const QString& a_Path, TIniFailure a_Failure) {
+    const TPathInfo info = LookAtPath(a_Path);
+    if (info.Kind == TPathKind::Missing) {
+        return false;
+    }
+    CheckSettingsFile(info, a_Failure, a_Path);
+    return true;
 }
 
 #ifdef Q_OS_UNIX
@@ -287,46 +295,6 @@ QByteArray NativePath(const QString& a_Path) {
 // Nothing stands at the path (a missing folder on the way included).
 bool IsMissingError(int a_Errno) {
     return a_Errno == ENOENT || a_Errno == ENOTDIR;
-}
-
-void CheckRegular(const struct stat& a_Stat, const QString& a_Failure, const QString& a_Path) {
-    if (S_ISDIR(a_Stat.st_mode)) {
-        throw FileError(a_Failure, a_Path, kReasonFolder);
-    }
-    if (S_ISCHR(a_Stat.st_mode) || S_ISBLK(a_Stat.st_mode)) {
-        throw FileError(a_Failure, a_Path, kReasonDevice);
-    }
-    if (S_ISFIFO(a_Stat.st_mode)) {
-        throw FileError(a_Failure, a_Path, kReasonFifo);
-    }
-    if (!S_ISREG(a_Stat.st_mode)) {
-        throw FileError(a_Failure, a_Path, kReasonNotRegular);
-    }
-    if (a_Stat.st_size > TIniFileImage::kMaxFileSize) {
-        throw FileError(a_Failure, a_Path, TooLargeReason());
-    }
-}
-
-// Looks at what stands at the path without opening it (opening a FIFO
-// blocks, opening a serial device toggles its lines). False when nothing is
-// there; a regular file, or a link to one, fills a_Stat; anything else
-// raises a_Failure with the reason.
-bool StatSettingsFile(const QString& a_Path, const QString& a_Failure, struct stat& a_Stat) {
-    const QByteArray native = NativePath(a_Path);
-    if (::lstat(native.constData(), &a_Stat) != 0) {
-        const int error = errno;
-        if (IsMissingError(error)) {
-            return false;
-        }
-        throw FileError(a_Failure, a_Path, qt_error_string(error));
-    }
-    if (S_ISLNK(a_Stat.st_mode) && ::stat(native.constData(), &a_Stat) != 0) {
-        const int error = errno;
-        throw FileError(a_Failure, a_Path,
-                        IsMissingError(error) ? kReasonDanglingLink : qt_error_string(error));
-    }
-    CheckRegular(a_Stat, a_Failure, a_Path);
-    return true;
 }
 
 class TFd {
@@ -347,8 +315,7 @@ class TFd {
 
 // False when nothing is there.
 bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
-    struct stat info {};
-    if (!StatSettingsFile(a_Path, kCannotRead, info)) {
+    if (!StatSettingsFile(a_Path, TIniFailure::Read)) {
         return false;
     }
     // O_NONBLOCK: should a FIFO take the file's place after the look above,
@@ -360,12 +327,13 @@ bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
         if (IsMissingError(error)) {
             return false;
         }
-        throw FileError(kCannotRead, a_Path, qt_error_string(error));
+        throw FileError(TIniFailure::Read, a_Path, qt_error_string(error));
     }
+    struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
-        throw FileError(kCannotRead, a_Path, qt_error_string(errno));
+        throw FileError(TIniFailure::Read, a_Path, qt_error_string(errno));
     }
-    CheckRegular(info, kCannotRead, a_Path);
+    CheckSettingsFile(PathInfoOf(info), TIniFailure::Read, a_Path);
     a_Bytes.clear();
     a_Bytes.reserve(static_cast<qsizetype>(info.st_size));
     char buffer[65536];
@@ -376,102 +344,35 @@ bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
             if (error == EINTR) {
                 continue;
             }
-            throw FileError(kCannotRead, a_Path, qt_error_string(error));
+            throw FileError(TIniFailure::Read, a_Path, qt_error_string(error));
         }
         if (got == 0) {
             return true;
         }
         // A file that grows while it is read is bounded all the same.
         if (a_Bytes.size() + got > TIniFileImage::kMaxFileSize) {
-            throw FileError(kCannotRead, a_Path, TooLargeReason());
+            throw FileError(TIniFailure::Read, a_Path, TooLargeReason());
         }
         a_Bytes.append(buffer, static_cast<qsizetype>(got));
     }
 }
 
-QString UserText(uid_t a_Uid) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(a_Uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        return QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(a_Uid);
-    }
-    return QStringLiteral("uid %1").arg(a_Uid);
-}
-
-QString GroupText(gid_t a_Gid) {
-    struct group entry {};
-    struct group* found = nullptr;
-    char buffer[4096];
-    if (::getgrgid_r(a_Gid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        return QStringLiteral("%1 (gid %2)").arg(QString::fromLocal8Bit(found->gr_name)).arg(a_Gid);
-    }
-    return QStringLiteral("gid %1").arg(a_Gid);
-}
-
-// Gives the new file (still the temporary) the owner, group and mode of the
-// file it replaces, so that a save by root or by a group member leaves the
-// file its owner's. Where the system does not allow it, the save goes on and
-// the returned line says whose file it now is.
-QString KeepOwnerAndMode(int a_Fd, const struct stat& a_Old, const QString& a_Path) {
-    struct stat now {};
-    if (::fstat(a_Fd, &now) != 0) {
-        throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
-    }
-    QString note;
-    if ((now.st_uid != a_Old.st_uid || now.st_gid != a_Old.st_gid) &&
-        ::fchown(a_Fd, a_Old.st_uid, a_Old.st_gid) != 0) {
-        const int error = errno;
-        // The owner is not ours to give away; the group may still be.
-        if (now.st_gid != a_Old.st_gid) {
-            [[maybe_unused]] const int ignored =
-                ::fchown(a_Fd, static_cast<uid_t>(-1), a_Old.st_gid);
-        }
-        if (::fstat(a_Fd, &now) != 0) {
-            throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
-        }
-        note = QStringLiteral(
-                   "設定ファイルの所有者を元に戻せませんでした: %1 (%2)。所有者は %3、"
-                   "グループは %4 になりました（元は %5、%6）。")
-                   .arg(DisplayPath(a_Path), qt_error_string(error), UserText(now.st_uid),
-                        GroupText(now.st_gid), UserText(a_Old.st_uid), GroupText(a_Old.st_gid));
-    }
-    // After fchown, which clears the set-id bits.
-    if (::fchmod(a_Fd, a_Old.st_mode & 07777) != 0) {
-        throw FileError(kCannotWrite, a_Path, qt_error_string(errno));
-    }
-    return note;
-}
-
 #else
 
 bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
-    const QFileInfo info(a_Path);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!StatSettingsFile(a_Path, TIniFailure::Read)) {
         return false;
-    }
-    if (!info.exists()) {
-        throw FileError(kCannotRead, a_Path, kReasonDanglingLink);
-    }
-    if (info.isDir()) {
-        throw FileError(kCannotRead, a_Path, kReasonFolder);
-    }
-    if (!info.isFile()) {
-        throw FileError(kCannotRead, a_Path, kReasonNotRegular);
-    }
-    if (info.size() > TIniFileImage::kMaxFileSize) {
-        throw FileError(kCannotRead, a_Path, TooLargeReason());
     }
     QFile file(a_Path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(kCannotRead, a_Path, file);
+        throw FileError(TIniFailure::Read, a_Path, file);
     }
     a_Bytes = file.read(TIniFileImage::kMaxFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        throw FileError(kCannotRead, a_Path, file);
+        throw FileError(TIniFailure::Read, a_Path, file);
     }
     if (a_Bytes.size() > TIniFileImage::kMaxFileSize) {
-        throw FileError(kCannotRead, a_Path, TooLargeReason());
+        throw FileError(TIniFailure::Read, a_Path, TooLargeReason());
     }
     return true;
 }
@@ -489,12 +390,20 @@ TIniFileImage::TIniFileImage()
 {
 }
 
+EIniFileError IniFileReadError(const QString& a_Path, const QString& a_Reason) {
+    return FileError(TIniFailure::Read, a_Path, a_Reason);
+}
+
 TIniFileImage TIniFileImage::FromFile(const QString& a_FileFullPath) {
     QByteArray bytes;
     if (!ReadSettingsFile(a_FileFullPath, bytes)) {
         return TIniFileImage();
     }
-    return FromBytes(bytes);
+    try {
+        return FromBytes(bytes);
+    } catch (const EIniFileError& e) {
+        throw FileError(TIniFailure::Read, a_FileFullPath, e.Message());
+    }
 }
 
 TIniFileImage::TLine TIniFileImage::ParseLine(const QString& a_Text) {
@@ -601,6 +510,12 @@ const TIniFileImage::TLine* TIniFileImage::FindKey(const TSection& a_Section,
         }
     }
     return nullptr;
+}
+
+bool TIniFileImage::IsBlank() const {
+    const std::vector<const TLine*> lines = AllLines();
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const TLine* a_Line) { return TrimBlanks(a_Line->Text).isEmpty(); });
 }
 
 bool TIniFileImage::SectionExists(const QString& a_Section) const {
@@ -795,48 +710,27 @@ QString TIniFileImage::SaveToFile(const QString& a_FileFullPath) {
     const QByteArray bytes = ToBytes();
     // Never write a file that the next start would refuse to read.
     if (bytes.size() > kMaxFileSize) {
-        throw FileError(kCannotWrite, a_FileFullPath, TooLargeReason());
+        throw FileError(TIniFailure::Write, a_FileFullPath, TooLargeReason());
     }
-#ifdef Q_OS_UNIX
-    struct stat old {};
     // A file deleted since it was read is not made anew from this image
     // alone: it would hold only what the caller wrote.
-    if (!StatSettingsFile(a_FileFullPath, kCannotWrite, old)) {
-        throw FileError(kCannotWrite, a_FileFullPath, kReasonGone);
-    }
-#else
-    const QFileInfo info(a_FileFullPath);
-    if (!info.exists()) {
-        throw FileError(kCannotWrite, a_FileFullPath,
-                        info.isSymLink() ? kReasonDanglingLink : kReasonGone);
-    }
-    if (!info.isFile()) {
-        throw FileError(kCannotWrite, a_FileFullPath,
-                        info.isDir() ? kReasonFolder : kReasonNotRegular);
-    }
-#endif
-    // QSaveFile follows a link and replaces its target.
-    QSaveFile file(a_FileFullPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(kCannotWrite, a_FileFullPath, file);
+    if (!StatSettingsFile(a_FileFullPath, TIniFailure::Write)) {
+        throw FileError(TIniFailure::Write, a_FileFullPath, GoneReason());
     }
     QString note;
-#ifdef Q_OS_UNIX
-    note = KeepOwnerAndMode(file.handle(), old, a_FileFullPath);
-#endif
-    WriteAllChecked(file, bytes, a_FileFullPath, kCannotWrite);
-    if (!file.commit()) {
-        throw FileError(kCannotWrite, a_FileFullPath, file);
+    const QString reason = ReplaceRegularFile(a_FileFullPath, bytes, TIfMissing::Refuse, &note);
+    if (!reason.isEmpty()) {
+        throw FileError(TIniFailure::Write, a_FileFullPath, reason);
     }
     // From now on the image is what the file holds.
     *this = FromBytes(bytes);
-    return note;
+    return note.isEmpty() ? note : QStringLiteral("設定ファイルの") + note;
 }
 
 bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     const QByteArray bytes = ToBytes();
     if (bytes.size() > kMaxFileSize) {
-        throw FileError(kCannotCreate, a_FileFullPath, TooLargeReason());
+        throw FileError(TIniFailure::Create, a_FileFullPath, TooLargeReason());
     }
     if (!IniFilePathIsFree(a_FileFullPath)) {
         return false;
@@ -845,16 +739,16 @@ bool TIniFileImage::SaveAsNewFile(const QString& a_FileFullPath) const {
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!file.open()) {
-        throw FileError(kCannotCreate, a_FileFullPath, file);
+        throw FileError(TIniFailure::Create, a_FileFullPath, file);
     }
-    WriteAllChecked(file, bytes, a_FileFullPath, kCannotCreate);
+    WriteAllChecked(file, bytes, a_FileFullPath, TIniFailure::Create);
     // The rename never replaces anything that exists: whatever appeared
     // since the check above wins and is left as it is.
     if (!file.rename(a_FileFullPath)) {
         if (!IniFilePathIsFree(a_FileFullPath)) {
             return false;
         }
-        throw FileError(kCannotCreate, a_FileFullPath, file);
+        throw FileError(TIniFailure::Create, a_FileFullPath, file);
     }
     file.setAutoRemove(false);
     return true;
@@ -872,11 +766,6 @@ QString UpdateIniFile(const QString& a_FileFullPath,
 }
 
 bool IniFilePathIsFree(const QString& a_FileFullPath) {
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    return ::lstat(NativePath(a_FileFullPath).constData(), &info) != 0 && IsMissingError(errno);
-#else
-    const QFileInfo info(a_FileFullPath);
-    return !info.exists() && !info.isSymLink();
-#endif
+    const TPathInfo info = LookAtPath(a_FileFullPath);
+    return info.Kind == TPathKind::Missing && info.Error.isEmpty();
 }

@@ -8,21 +8,28 @@
 #include <stdexcept>
 #include <vector>
 
+// What failed, so that a caller can say so: a file that stands at the path
+// could not be read or used, could not be written, could not be created, or
+// a value cannot be stored in the file faithfully.
+enum class TIniFailure { Read, Write, Create, Value };
+
 // Raised when the settings file cannot be read or written, or when a value
 // cannot be stored in it faithfully.
 class EIniFileError : public std::runtime_error {
   public:
-    explicit EIniFileError(const QString& a_Message)
-        : std::runtime_error(a_Message.toStdString()), f_Message(a_Message) {}
+    explicit EIniFileError(const QString& a_Message, TIniFailure a_Failure = TIniFailure::Value)
+        : std::runtime_error(a_Message.toStdString()), f_Message(a_Message), f_Failure(a_Failure) {}
     const QString& Message() const { return f_Message; }
+    TIniFailure Failure() const { return f_Failure; }
 
   private:
     QString f_Message;
+    TIniFailure f_Failure;
 };
 
-// A path as the user can read it in a message: a control character (a line
-// break in a name given on the command line) must not start a line of its own.
-QString DisplayPath(const QString& a_Path);
+// "設定ファイルを読み込めません: path (a_Reason)", for a file its caller
+// read and cannot use.
+EIniFileError IniFileReadError(const QString& a_Path, const QString& a_Reason);
 
 // The text encoding a settings file is read and written in.
 enum class TIniEncoding {
@@ -65,8 +72,9 @@ class TIniFileImage {
     // one) of at most kMaxFileSize is read; anything else at the path (a
     // folder, a device, a FIFO, a link to nothing), a file that cannot be
     // read, or one that holds NUL bytes without being UTF-16 raises
-    // EIniFileError naming the path and why (saving over it would lose its
-    // contents). Reading never blocks on what stands at the path.
+    // EIniFileError (TIniFailure::Read) naming the path and why (saving over
+    // it would lose its contents). Reading never blocks on what stands at
+    // the path.
     static TIniFileImage FromFile(const QString& a_FileFullPath);
     static TIniFileImage FromBytes(const QByteArray& a_Bytes);
 
@@ -86,6 +94,8 @@ class TIniFileImage {
     void WriteInteger(const QString& a_Section, const QString& a_Key, int a_Value);
     void EraseSection(const QString& a_Section);
 
+    // The file holds no line but blank ones.
+    bool IsBlank() const;
     // True once a write or erase changed the image since it was read or saved.
     bool IsModified() const { return f_Modified; }
     TIniEncoding Encoding() const { return f_Encoding; }
@@ -97,13 +107,14 @@ class TIniFileImage {
     // are not text in the file's encoding, EIniFileError is raised instead.
     QByteArray ToBytes(TIniEncoding* a_UsedEncoding = nullptr) const;
 
-    // Replaces the regular file (or a link's target) atomically; every write
-    // is checked, and the new file gets the owner, group and mode of the one
-    // it replaces. It never creates a file: a missing one (deleted since it
-    // was read) or anything but a regular file raises EIniFileError, as does
-    // any failure, leaving the previous file byte for byte. Returns a line
-    // for the log when the owner could not be kept (saying whose file it now
-    // is), else an empty string.
+    // Replaces the regular file (or a link's target) atomically, by the rule
+    // of ReplaceRegularFile (FileReplace.h) that every file the program
+    // replaces follows: every write is checked, and the new file gets the
+    // owner, group and mode of the one it replaces. It never creates a file:
+    // a missing one (deleted since it was read) or anything but a regular
+    // file raises EIniFileError, as does any failure, leaving the previous
+    // file byte for byte. Returns a line for the log when the owner could not
+    // be kept (saying whose file it now is), else an empty string.
     QString SaveToFile(const QString& a_FileFullPath);
     // Creates the file with the image's bytes, all or nothing, only when
     // nothing at all stands at the path; returns false, touching nothing,

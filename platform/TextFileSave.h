@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QByteArray>
+#include "FileReplace.h"
+
 #include <QString>
 
-class QFileDevice;
-
-// Writes a_Bytes to the open a_File, flushes it and (on Unix) syncs it to
-// the disk. Returns an empty text when every byte got there, otherwise the
-// system's reason: a full disk or a file-size limit often shows only in the
-// flush or the sync, and Qt would call it "Unknown error".
-QString WriteAllAndSync(QFileDevice& a_File, const QByteArray& a_Bytes);
-
-// Writes a_Text as UTF-8 to a_Path in one piece: the file is replaced only
-// when every byte is written and flushed. Returns an empty text on success,
-// otherwise why it failed (the file at a_Path is then unchanged).
-QString SaveTextFile(const QString& a_Path, const QString& a_Text);
+// Writes a_Text as UTF-8 to a_Path in one piece, by the rule every file the
+// program replaces follows (ReplaceRegularFile): over a regular file (or the
+// one a link leads to, which keeps its owner, group and mode) or as a new
+// file; a folder, a device, a FIFO or a link to nothing is refused. Returns
+// an empty text on success, otherwise why it failed (what stands at a_Path
+// is then as it was). a_OwnerNote: see ReplaceRegularFile.
+QString SaveTextFile(const QString& a_Path, const QString& a_Text, QString* a_OwnerNote = nullptr);

@@ -6,6 +6,8 @@
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct TPreset {
@@ -77,6 +79,25 @@ bool DoProcess_CreateDefaultSettingsFile(const QString& a_IniFileFullPath) {
     rsPorts.WriteToIni(ini);
 
     return ini.SaveAsNewFile(a_IniFileFullPath);
+}
+
+void CheckIsSettingsFile(const TIniFileImage& a_Ini, const QString& a_IniFileFullPath) {
+    // Numbered as TPjSettingsList::SectionName numbers them.
+    static const QRegularExpression pjSection(QStringLiteral("^PJ_[0-9]+$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString& section : a_Ini.Sections()) {
+        if (section.compare(TEnvSettings::SectionName(), Qt::CaseInsensitive) == 0 ||
+            section.compare(TRsPortSettingsList::SectionName(), Qt::CaseInsensitive) == 0 ||
+            pjSection.match(section).hasMatch()) {
+            return;
+        }
+    }
+    if (!a_Ini.IsBlank()) {
+        throw IniFileReadError(
+            a_IniFileFullPath,
+            QStringLiteral("このプログラムの設定ファイルではありません（System、PJ_nn、"
+                           "RsPortSettings のどのセクションもありません）"));
+    }
 }
 
 bool DoProcess_CreateDefaultSettingsFile() {

@@ -1,5 +1,6 @@
 #include "MyAppData.h"
 
+#include "FileReplace.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -23,10 +24,11 @@ QString g_IniFileFullPath;
 const QString kFolderName = QStringLiteral("pjconfig");
 const QString kFileName = QStringLiteral("pjconfig.ini");
 
-EIniFileError FolderError(const QString& a_Failure, const QString& a_Path,
-                          const QString& a_Reason) {
+EIniFileError FolderError(const QString& a_Failure, const QString& a_Path, const QString& a_Reason,
+                          TIniFailure a_Kind) {
     return EIniFileError(QStringLiteral("設定フォルダーを%1: %2 (%3)")
-                             .arg(a_Failure, DisplayPath(a_Path), a_Reason));
+                             .arg(a_Failure, DisplayFilePath(a_Path), a_Reason),
+                         a_Kind);
 }
 
 // Creates a_Path and every missing folder above it, each readable only by
@@ -46,12 +48,14 @@ void MakePrivatePath(const QString& a_Path) {
     for (const QString& folder : std::as_const(missing)) {
 #ifdef Q_OS_UNIX
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            throw FolderError(QStringLiteral("作成できません"), folder, qt_error_string(errno));
+            throw FolderError(QStringLiteral("作成できません"), folder, qt_error_string(errno),
+                              TIniFailure::Create);
         }
 #else
         if (!QDir().mkdir(folder)) {
             throw FolderError(QStringLiteral("作成できません"), folder,
-                              QStringLiteral("フォルダーを作成できませんでした"));
+                              QStringLiteral("フォルダーを作成できませんでした"),
+                              TIniFailure::Create);
         }
 #endif
     }
@@ -113,14 +117,15 @@ void CheckOwnFolder(const QString& a_Folder, const QString& a_File) {
     const QString cannotUse = QStringLiteral("使えません");
     struct stat folder {};
     if (::stat(QFile::encodeName(a_Folder).constData(), &folder) != 0) {
-        throw FolderError(cannotUse, a_Folder, qt_error_string(errno));
+        throw FolderError(cannotUse, a_Folder, qt_error_string(errno), TIniFailure::Read);
     }
     if (!S_ISDIR(folder.st_mode)) {
-        throw FolderError(cannotUse, a_Folder, QStringLiteral("フォルダーではありません"));
+        throw FolderError(cannotUse, a_Folder, QStringLiteral("フォルダーではありません"),
+                          TIniFailure::Read);
     }
     QString why = ForeignReason(folder, S_IWGRP | S_IWOTH);
     if (!why.isEmpty()) {
-        throw FolderError(cannotUse, a_Folder, why);
+        throw FolderError(cannotUse, a_Folder, why, TIniFailure::Read);
     }
     struct stat file {};
     if (::stat(QFile::encodeName(a_File).constData(), &file) != 0) {
@@ -132,7 +137,7 @@ void CheckOwnFolder(const QString& a_Folder, const QString& a_File) {
     why = ForeignReason(file, reach);
     if (!why.isEmpty()) {
         throw EIniFileError(
-            QStringLiteral("設定ファイルを使えません: %1 (%2)").arg(DisplayPath(a_File), why));
+            QStringLiteral("設定ファイルを使えません: %1 (%2)").arg(DisplayFilePath(a_File), why));
     }
 }
 #endif
@@ -198,7 +203,7 @@ QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_Com
             notes << QStringLiteral(
                          "プログラムのフォルダー %1 にはファイルを作れないため、設定ファイルは "
                          "%2 を使います。")
-                         .arg(DisplayPath(folder), DisplayPath(SettingsFileFullPath(rule)));
+                         .arg(DisplayFilePath(folder), DisplayFilePath(SettingsFileFullPath(rule)));
         }
     }
     const QString path = SettingsFileFullPath(rule);
@@ -206,7 +211,7 @@ QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_Com
     // have its folder, and is the user's choice.
     if (!named && rule.Location == TSettingsLocation::UserConfig) {
         if (!QDir::isAbsolutePath(rule.XdgConfigHome) && !QDir::isAbsolutePath(rule.Home)) {
-            throw EIniFileError(kMsg_NoHome);
+            throw EIniFileError(kMsg_NoHome, TIniFailure::Create);
         }
         const QString folder = UserConfigFolder(rule);
         MakePrivatePath(folder);

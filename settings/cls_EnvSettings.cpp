@@ -11,6 +11,10 @@ QStringList ModelNames() {
     return {kModel_KTR_PV71A, kModel_KTR_PV72B, kModel_KTR_PV72C, kModel_VORX_7QQ};
 }
 
+QString TEnvSettings::SectionName() {
+    return kSection_System;
+}
+
 void TEnvSettings::Load(const QString& a_IniFileFullPath) {
     ReadFromIni(TIniFileImage::FromFile(a_IniFileFullPath));
 }

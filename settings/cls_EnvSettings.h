@@ -36,6 +36,8 @@ class TEnvSettings {
     void ReadFromIni(const TIniFileImage& a_Ini);
     void WriteToIni(TIniFileImage& a_Ini) const;
 
+    static QString SectionName();  // "System"
+
   private:
     QString f_Model = kModel_KTR_PV71A;
     QString f_ModelInFile = kModel_KTR_PV71A;

@@ -20,6 +20,10 @@ TRsPortSettings* TRsPortSettingsList::Add(std::unique_ptr<TRsPortSettings> a_Ite
     return f_Items.back().get();
 }
 
+QString TRsPortSettingsList::SectionName() {
+    return kSection_RsPortSettings;
+}
+
 void TRsPortSettingsList::Load(const QString& a_IniFileFullPath) {
     ReadFromIni(TIniFileImage::FromFile(a_IniFileFullPath));
 }
@@ -47,9 +51,7 @@ void TRsPortSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
     }
 }
 
-bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
-                                             const QString& a_IniFileFullPath,
-                                             QString* a_SaveNote) {
+bool TRsPortSettingsList::ResetUnknownPjSettingIds(const TPjSettingsList& a_PjSettingsList) {
     bool changed = false;
     for (const auto& item : f_Items) {
         if (!a_PjSettingsList.IsExists(item->PjSettingId())) {
@@ -60,6 +62,13 @@ bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettings
             }
         }
     }
+    return changed;
+}
+
+bool TRsPortSettingsList::CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
+                                             const QString& a_IniFileFullPath,
+                                             QString* a_SaveNote) {
+    const bool changed = ResetUnknownPjSettingIds(a_PjSettingsList);
     if (changed) {
         const QString note = Save(a_IniFileFullPath);
         if (a_SaveNote != nullptr) {

@@ -38,10 +38,15 @@ class TRsPortSettingsList {
     void ReadFromIni(const TIniFileImage& a_Ini);
     void WriteToIni(TIniFileImage& a_Ini) const;
 
-    // Unassigns every port whose setting is not in a_PjSettingsList; saves to
-    // a_IniFileFullPath only when something changed. True when it did. A
-    // failed save raises EIniFileError with the correction kept in memory;
-    // a_SaveNote receives the save's line for the log.
+    static QString SectionName();  // "RsPortSettings"
+
+    // Unassigns every port whose setting is not in a_PjSettingsList, in
+    // memory only. True when something changed.
+    bool ResetUnknownPjSettingIds(const TPjSettingsList& a_PjSettingsList);
+    // The same, then saves to a_IniFileFullPath only when something changed.
+    // True when it did. A failed save raises EIniFileError with the
+    // correction kept in memory; a_SaveNote receives the save's line for the
+    // log.
     bool CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList,
                             const QString& a_IniFileFullPath, QString* a_SaveNote = nullptr);
     bool CorrectPjSettingId(const TPjSettingsList& a_PjSettingsList);

@@ -280,7 +280,8 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
             DoProcess_ShowRsPortSettings(0);
         }
     } catch (const EIniFileError& e) {
-        f_Dialogs.ShowError(WithFileReason(kMsg_InitFailed, e.Message()), kCaptionError);
+        f_Dialogs.ShowError(WithFileReason(LoadSettingsFailedMessage(e), e.Message()),
+                            kCaptionError);
         return false;
     } catch (...) {
         f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
@@ -520,13 +521,16 @@ void TFormMain::menuFile_SaveLogClick() {
                                    path)) {
         return;
     }
-    const QString reason = SaveTextFile(path, text);
+    QString note;
+    const QString reason = SaveTextFile(path, text, &note);
     if (!reason.isEmpty()) {
         f_Dialogs.ShowError(
             WithFileReason(QStringLiteral("ログをファイル %1 に保存できませんでした。")
                                .arg(QDir::toNativeSeparators(path)),
                            reason),
             kCaptionError);
+    } else if (!note.isEmpty()) {
+        DoProcess_WriteDebugMemo(QStringLiteral("ログファイルの") + note);
     }
 }
 

@@ -23,16 +23,24 @@ QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVer
 QStringList DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
                                    TPjSettingsList& a_PjSettingsList,
                                    TPjSettingsList& a_PjSettingsList_Read,
-                                   TRsPortSettingsList& a_RsPortSettingsList) {
+                                   TRsPortSettingsList& a_RsPortSettingsList,
+                                   TCorrectionSave a_Save) {
     if (IniFilePathIsFree(a_IniFileFullPath)) {
         // A file that appears meanwhile is left alone and simply loaded.
         DoProcess_CreateDefaultSettingsFile(a_IniFileFullPath);
     }
-    a_EnvSettings.Load(a_IniFileFullPath);
-    a_PjSettingsList.Load(a_IniFileFullPath);
+    // Read once: the three parts come from the same file, checked as a whole.
+    const TIniFileImage ini = TIniFileImage::FromFile(a_IniFileFullPath);
+    CheckIsSettingsFile(ini, a_IniFileFullPath);
+    a_EnvSettings.ReadFromIni(ini);
+    a_PjSettingsList.ReadFromIni(ini);
     a_PjSettingsList_Read.Clear();
     a_PjSettingsList_Read.Init_ByBlankItem(2);
-    a_RsPortSettingsList.Load(a_IniFileFullPath);
+    a_RsPortSettingsList.ReadFromIni(ini);
+    if (a_Save == TCorrectionSave::InMemoryOnly) {
+        a_RsPortSettingsList.ResetUnknownPjSettingIds(a_PjSettingsList);
+        return {};
+    }
     QStringList log;
     try {
         QString note;
@@ -46,6 +54,10 @@ QStringList DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSetting
         log << kMsg_CorrectionNotSaved << e.Message();
     }
     return log;
+}
+
+const QString& LoadSettingsFailedMessage(const EIniFileError& a_Error) {
+    return a_Error.Failure() == TIniFailure::Read ? kMsg_ReadFailed : kMsg_InitFailed;
 }
 
 TModelPresentation ModelPresentation(const QString& a_Model) {

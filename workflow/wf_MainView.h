@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class EIniFileError;
 class TEnvSettings;
 class TPjSettings;
 class TPjSettingsList;
@@ -22,17 +23,27 @@ bool IsDebugSwitch(const QStringList& a_Arguments);
 // "<product>（Ver.a.b.c.d）".
 QString MainWindowCaption(const QString& a_ProductName, const QString& a_FileVersion);
 
+// Whether the start-up's reset of the port assignments goes into the file:
+// a command that only reads never writes the file.
+enum class TCorrectionSave { ToFile, InMemoryOnly };
+
 // Creates the settings file with the defaults when nothing stands at its
 // path, then loads the model, the settings list and the port assignments,
 // makes the two blank read-back entries and resets assignments that name no
-// setting (saving the file when that changed something). Raises on any
-// failure to create or read the file; the caller ends the program with one
-// message. A reset that cannot be saved is kept in memory only: the returned
-// lines for the log say so (and say whose file a save left it).
+// setting (saving the file when that changed something and a_Save allows).
+// Raises on any failure to create or read the file, and on a file that is
+// no settings file (CheckIsSettingsFile); the caller ends the program with
+// one message (LoadSettingsFailedMessage). A reset that cannot be saved is
+// kept in memory only: the returned lines for the log say so (and say whose
+// file a save left it).
 QStringList DoProcess_LoadSettings(const QString& a_IniFileFullPath, TEnvSettings& a_EnvSettings,
                                    TPjSettingsList& a_PjSettingsList,
                                    TPjSettingsList& a_PjSettingsList_Read,
-                                   TRsPortSettingsList& a_RsPortSettingsList);
+                                   TRsPortSettingsList& a_RsPortSettingsList,
+                                   TCorrectionSave a_Save = TCorrectionSave::ToFile);
+// The message above the error's own line: the file could not be read (or
+// is none of ours), or it could not be created.
+const QString& LoadSettingsFailedMessage(const EIniFileError& a_Error);
 
 // ---- model-dependent presentation -----------------------------------------
 

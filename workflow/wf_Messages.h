@@ -4,9 +4,12 @@
 
 #include <QString>
 
-// The start-up could not create or read the settings file; the program ends.
+// The start-up could not create the settings file; the program ends.
 inline const QString kMsg_InitFailed =
     QStringLiteral("設定ファイルが生成できませんでした。\r\n権限等を確認してください。");
+// Something stands at the settings file's path that cannot be read or is no
+// settings file (the line below says which and why); the program ends.
+inline const QString kMsg_ReadFailed = QStringLiteral("設定ファイルを読み込めませんでした。");
 // A change could not be saved; the file keeps what it held.
 inline const QString kMsg_SaveFailed =
     QStringLiteral("設定ファイルを保存できませんでした。\r\n権限等を確認してください。");

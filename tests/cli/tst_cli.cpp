@@ -96,6 +96,10 @@ class TestCli : public QObject {
     void settingsFileBesideTheProgram();
     void settingsFileRefused_data();
     void settingsFileRefused();
+    void settingsFileUnusable_data();
+    void settingsFileUnusable();
+    void readOnlyCommandsNeverWrite_data();
+    void readOnlyCommandsNeverWrite();
     void readPrintsEachPort_data();
     void readPrintsEachPort();
     void readFindsNoSetting();
@@ -267,9 +271,10 @@ void TestCli::settingsFileRefused_data() {
     QTest::addColumn<QString>("text");
     const QString cannotLoad =
         QStringLiteral("設定ファイルが生成できませんでした。\n権限等を確認してください。\n");
+    const QString cannotRead = QStringLiteral("設定ファイルを読み込めませんでした。\n");
     const QString cannotSave =
         QStringLiteral("設定ファイルを保存できませんでした。\n権限等を確認してください。\n");
-    QTest::newRow("a folder in its place") << "folder" << QStringList{"list"} << cannotLoad;
+    QTest::newRow("a folder in its place") << "folder" << QStringList{"list"} << cannotRead;
     QTest::newRow("its folder missing") << "no folder" << QStringList{"list"} << cannotLoad;
     QTest::newRow("assignment not saved")
         << "full disk" << QStringList{"write", "--port", "PORT", "1", "--setting", kUserName}
@@ -307,6 +312,124 @@ void TestCli::settingsFileRefused() {
     }
     if (args.first() == u"write") {
         QCOMPARE(f_Sim->ReceivedFrames(), QStringList());  // refused before the device
+    }
+}
+
+void TestCli::settingsFileUnusable_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QStringList{"list"} << QStringLiteral("フォルダーです");
+    QTest::newRow("FIFO") << "fifo" << QStringList{"list"}
+                          << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("over 16 MiB") << "large" << QStringList{"list"}
+                                 << QStringLiteral("16 MiB を超える大きさです");
+    QTest::newRow("NUL bytes") << "binary" << QStringList{"list"}
+                               << QStringLiteral(
+                                      "テキストファイルではありません（NUL バイトを含んでいます）");
+    // A typo or a planted link: no command writes into someone's file, and
+    // none works with it as if it were an empty library.
+    const QString foreign = QStringLiteral(
+        "このプログラムの設定ファイルではありません（System、PJ_nn、RsPortSettings のどのセクション"
+        "もありません）");
+    QTest::newRow("text without settings: list") << "foreign" << QStringList{"list"} << foreign;
+    QTest::newRow("text without settings: status")
+        << "foreign" << QStringList{"status", "--port", "PORT"} << foreign;
+    QTest::newRow("text without settings: send")
+        << "foreign" << QStringList{"send", "--port", "PORT", "@RUN ?MOD"} << foreign;
+    QTest::newRow("text without settings: read")
+        << "foreign" << QStringList{"read", "--port", "PORT", "1"} << foreign;
+    QTest::newRow("text without settings: read --add")
+        << "foreign" << QStringList{"read", "--port", "PORT", "1", "--add", "新規"} << foreign;
+    QTest::newRow("text without settings: write")
+        << "foreign" << QStringList{"write", "--port", "PORT", "1", "--setting", "EPSON"}
+        << foreign;
+}
+
+// What stands at the path is no settings file: every command stops before
+// the device, says it could not read the file (not that it could not create
+// it), names the file and why, and leaves it as it was.
+void TestCli::settingsFileUnusable() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    StoreSampleSetting(*f_Sim, 1);
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(f_Ini));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(f_Ini).constData(), 0600), 0);
+    } else if (kind == u"large") {
+        QFile large(f_Ini);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(TIniFileImage::kMaxFileSize + 1));  // sparse: no disk used
+    } else if (kind == u"binary") {
+        WriteAll(f_Ini, QByteArray("[System]\r\nModel=KTR-PV71A\r\n\0\x01\x02", 30));
+    } else {
+        WriteAll(f_Ini, "127.0.0.1\tlocalhost\n# Model=KTR-PV72B\n[printers]\nlp=1\n");
+    }
+    const QString state = PathState(f_Ini);
+
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    QCOMPARE(run.Err, QStringLiteral("設定ファイルを読み込めませんでした。\n"
+                                     "設定ファイルを読み込めません: %1 (%2)\n")
+                          .arg(f_Ini, reason));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(PathState(f_Ini), state);
+    QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::readOnlyCommandsNeverWrite_data() {
+    QTest::addColumn<QString>("file");  // "stale": port 1 names a setting that is gone
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<bool>("corrected");  // the file then holds RsPort_1=0
+    const QStringList readPort2{"read", "--port", "PORT", "2"};
+    QTest::newRow("list") << "stale" << QStringList{"list"} << 0 << false;
+    QTest::newRow("list --json") << "stale" << QStringList{"--json", "list"} << 0 << false;
+    QTest::newRow("status") << "stale" << QStringList{"status", "--port", "PORT"} << 0 << false;
+    QTest::newRow("send") << "stale" << QStringList{"send", "--port", "PORT", "@RUN ?MOD"} << 0
+                          << false;
+    QTest::newRow("read") << "stale" << readPort2 << 0 << false;
+    QTest::newRow("read --compare")
+        << "stale" << readPort2 + QStringList{"--compare", "EPSON"} << 1 << false;
+    QTest::newRow("list, an empty file") << "empty" << QStringList{"list"} << 0 << false;
+    // A command that writes saves the correction, as the window's start does.
+    QTest::newRow("write") << "stale" << QStringList{"write", "--port", "PORT", "2"} << 0 << true;
+}
+
+// A command that only reads corrects the port assignments in memory; the
+// file keeps its bytes and is not even rewritten.
+void TestCli::readOnlyCommandsNeverWrite() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, args);
+    QFETCH(int, exit);
+    QFETCH(bool, corrected);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    StoreSampleSetting(*f_Sim, 2);
+    if (file == u"empty") {
+        WriteAll(f_Ini, QByteArray());
+    } else {
+        PrepareIni(kModel_KTR_PV71A);
+        TRsPortSettingsList rsPorts;
+        rsPorts.Load(f_Ini);
+        rsPorts.Items(0)->SetPjSettingId(15);  // no such setting
+        rsPorts.Items(1)->SetPjSettingId(7);
+        rsPorts.Save(f_Ini);
+    }
+    const QByteArray before = ReadAll(f_Ini);
+    AgeFile(f_Ini);
+
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, exit);
+    if (corrected) {
+        const TIniFileImage ini = TIniFileImage::FromFile(f_Ini);
+        QCOMPARE(ini.ReadInteger("RsPortSettings", "RsPort_1", -1), 0);
+        QCOMPARE(ini.ReadInteger("RsPortSettings", "RsPort_2", -1), 7);
+    } else {
+        QCOMPARE(ReadAll(f_Ini), before);
+        QVERIFY(!WasWritten(f_Ini));
     }
 }
 
@@ -987,13 +1110,21 @@ void TestCli::correctionThatCannotBeSaved() {
     TRsPortSettingsList rsPorts;
     rsPorts.Load(f_Ini);
     rsPorts.Items(0)->SetPjSettingId(15);  // no such setting
+    rsPorts.Items(1)->SetPjSettingId(7);
     rsPorts.Save(f_Ini);
     const QByteArray before = ReadAll(f_Ini);
 
-    // The correction cannot be saved; the command still runs and says so.
-    const TRun run = Run({"list"}, CapChildFileSize);
+    // A command that only reads does not try to save the correction.
+    const TRun list = Run({"list"}, CapChildFileSize);
+    QCOMPARE(list.Exit, 0);
+    QVERIFY2(list.Out.contains(kUserName), qPrintable(list.Out));
+    QCOMPARE(list.Err, QString());
+    QCOMPARE(ReadAll(f_Ini), before);
+
+    // One that writes tries; the correction cannot be saved, and the command
+    // still runs and says so.
+    const TRun run = Run({"write", "--port", Port(), "2"}, CapChildFileSize);
     QCOMPARE(run.Exit, 0);
-    QVERIFY2(run.Out.contains(kUserName), qPrintable(run.Out));
     QVERIFY2(
         run.Err.startsWith(QStringLiteral("pjconfig-cli: warning: ") + kMsg_CorrectionNotSaved),
         qPrintable(run.Err));

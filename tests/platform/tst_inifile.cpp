@@ -32,23 +32,6 @@ QStringList FilesIn(const QTemporaryDir& a_Dir) {
 }
 
 #ifdef Q_OS_UNIX
-// Everything lstat tells about a path, and a link's target: equal before
-// and after means the thing at the path was left as it was.
-QString PathState(const QString& a_Path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(a_Path).constData(), &info) != 0) {
-        return QStringLiteral("nothing");
-    }
-    return QStringLiteral("mode %1 inode %2 device %3 size %4 mtime %5.%6 link %7")
-        .arg(info.st_mode, 0, 8)
-        .arg(info.st_ino)
-        .arg(info.st_rdev)
-        .arg(info.st_size)
-        .arg(info.st_mtim.tv_sec)
-        .arg(info.st_mtim.tv_nsec)
-        .arg(QFile::symLinkTarget(a_Path));
-}
-
 QStringList EntriesIn(const QTemporaryDir& a_Dir) {
     return QDir(a_Dir.path())
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

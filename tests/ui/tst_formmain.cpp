@@ -16,6 +16,10 @@
 #include <cerrno>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "LogLines.h"
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
@@ -33,6 +37,8 @@ class TestFormMain : public QObject {
     void cleanup();
     void startWithoutSettingsFile();
     void startFailsWithOneMessage();
+    void startRefusesAFileItCannotUse_data();
+    void startRefusesAFileItCannotUse();
     void startShowsTheAssignmentOfPort1();
     void startWithAnUnsavableCorrection();
     void readEachPort_data();
@@ -128,6 +134,54 @@ void TestFormMain::startFailsWithOneMessage() {
                             "\r\n設定ファイルを作成できません: %1/pjconfig.ini (%2)")
                  .arg(blocker, qt_error_string(ENOTDIR)));
     QCOMPARE(ReadAll(blocker), QByteArray("x"));
+}
+
+void TestFormMain::startRefusesAFileItCannotUse_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("over 16 MiB") << "large" << QStringLiteral("16 MiB を超える大きさです");
+    QTest::newRow("text without settings")
+        << "foreign"
+        << QStringLiteral(
+               "このプログラムの設定ファイルではありません（System、PJ_nn、"
+               "RsPortSettings のどのセクションもありません）");
+}
+
+// Something stands at the path that is no settings file: the window says
+// that it could not read it (not that it could not create it), names the
+// file and why, and leaves it as it was.
+void TestFormMain::startRefusesAFileItCannotUse() {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = IniPath();
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"large") {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(TIniFileImage::kMaxFileSize + 1));  // sparse: no disk used
+    } else {
+        // A typo or a planted link leads to someone's notes.
+        WriteAll(path, "127.0.0.1\tlocalhost\n# Model=KTR-PV72B\n[printers]\nlp=1\n");
+    }
+    const QString state = PathState(path);
+    QVERIFY(!Start());
+    QCOMPARE(f_App->Dialogs.Records().size(), 1);
+    QCOMPARE(f_App->Dialogs.Records()[0].Kind, TDialogKind::Error);
+    QCOMPARE(f_App->Dialogs.Records()[0].Caption, QStringLiteral("エラー"));
+    QCOMPARE(f_App->Dialogs.Records()[0].Text,
+             QStringLiteral("設定ファイルを読み込めませんでした。\r\n設定ファイルを読み込めません: "
+                            "%1 (%2)")
+                 .arg(path, reason));
+    QCOMPARE(PathState(path), state);
+#else
+    QSKIP("needs FIFOs");
+#endif
 }
 
 void TestFormMain::startShowsTheAssignmentOfPort1() {

@@ -10,6 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
@@ -35,6 +41,8 @@ class TestLogPane : public QObject {
     void saveLog();
     void saveLogCancelled();
     void failedSaveLeavesTheFile();
+    void saveRefusesWhatIsNoFile_data();
+    void saveRefusesWhatIsNoFile();
 
   private:
     // Shows the window of a_Pane and returns its log pane.
@@ -224,6 +232,61 @@ void TestLogPane::failedSaveLeavesTheFile() {
              QStringList{"old log.txt"});
 #else
     QSKIP("needs a file-size limit");
+#endif
+}
+
+void TestLogPane::saveRefusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to /dev/null") << "null link" << QStringLiteral("デバイスファイルです");
+}
+
+// The save goes only over a regular file: a FIFO or a device chosen in the
+// dialog is refused with the path and why, and stays what it was.
+void TestLogPane::saveRefusesWhatIsNoFile() {
+#ifdef Q_OS_LINUX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    f_App->Form->DoProcess_WriteDebugMemo(QStringLiteral("->受 @RUN =PWR 1"));
+    const QString path = FilePath(QStringLiteral("chosen.txt"));
+    const QByteArray native = QFile::encodeName(path);
+    QString target = path;
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else {
+        target = QStringLiteral("/dev/null");
+        QVERIFY(QFile::link(target, path));
+    }
+    const QString pathState = PathState(path);
+    const QString targetState = PathState(target);
+    f_App->Dialogs.QueueFileName(path);
+    {
+        // Whatever the save does, as an ordinary user it cannot replace the
+        // machine's own device.
+        std::optional<TFileAccessAs> user;
+        if (::geteuid() == 0 && target != path) {
+            QCOMPARE(::chmod(QFile::encodeName(f_App->Dir.path()).constData(), 0755), 0);
+            user.emplace(65534, 65534);
+            QVERIFY(user->IsActive());
+        }
+        SaveLogFromMenu();
+    }
+    QCOMPARE(
+        f_App->Dialogs.Texts(TDialogKind::Error),
+        QStringList{
+            QStringLiteral("ログをファイル %1 に保存できませんでした。\r\n%2").arg(path, reason)});
+    QCOMPARE(PathState(path), pathState);
+    QCOMPARE(PathState(target), targetState);
+    QCOMPARE(QDir(f_App->Dir.path())
+                 .entryList({QStringLiteral("chosen.txt*")},
+                            QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList{"chosen.txt"});
+#else
+    QSKIP("needs FIFOs and per-thread file access identities");
 #endif
 }
 

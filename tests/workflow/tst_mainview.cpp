@@ -171,6 +171,11 @@ void TestMainView::startRefusesWhatIsNoSettingsFile_data() {
     QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
     QTest::newRow("link to nothing")
         << "dangling" << QStringLiteral("リンク先のないシンボリックリンクです");
+    QTest::newRow("text without settings")
+        << "foreign"
+        << QStringLiteral(
+               "このプログラムの設定ファイルではありません（System、PJ_nn、"
+               "RsPortSettings のどのセクションもありません）");
 }
 
 // Nothing is created over what stands at the path, nothing blocks, and the
@@ -185,9 +190,12 @@ void TestMainView::startRefusesWhatIsNoSettingsFile() {
         QVERIFY(QDir().mkdir(path));
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else {
+    } else if (kind == u"dangling") {
         QVERIFY(QFile::link(dir.filePath("gone.ini"), path));
+    } else {
+        WriteAll(path, "[Desktop Entry]\nName=notes\n");
     }
+    const QString state = PathState(path);
     TEnvSettings env;
     TPjSettingsList list;
     TPjSettingsList read;
@@ -205,6 +213,7 @@ void TestMainView::startRefusesWhatIsNoSettingsFile() {
     QFileInfo info(path);
     QCOMPARE(info.isDir(), kind == u"folder");
     QCOMPARE(info.isSymLink(), kind == u"dangling");
+    QCOMPARE(PathState(path), state);
 #else
     QSKIP("needs FIFOs");
 #endif
