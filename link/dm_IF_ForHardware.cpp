@@ -65,19 +65,17 @@ void SplitTag(const QString& a_Op, QString& a_Tag, QString& a_Channel) {
     a_Channel = parts.size() > 1 ? parts[1] : QString();
 }
 
-// An answer whose value holds a control character: the whole answer is
+// An answer whose value is not printable ASCII: the whole answer is
 // refused, stores nothing and acknowledges nothing.
 class EMalformedAnswer : public EConvertError {
   public:
     using EConvertError::EConvertError;
 };
 
-// The values of projector-configuration answers are digits, hex pairs and
-// "*". A line break or NUL in one would travel into the read-back entry and
-// from there into the settings file, where it would change its structure.
-bool HasControlChar(const QString& a_Value) {
-    return std::any_of(a_Value.cbegin(), a_Value.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+// The protocol's text: one byte per character, 0x20 to 0x7E.
+bool IsPrintableAscii(const QString& a_Text) {
+    return std::all_of(a_Text.cbegin(), a_Text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 bool Matches(const QString& a_Reference, const QString& a_Tag) {
@@ -414,7 +412,8 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
 }
 
 QString Tmod_IF_ForHardware::MalformedAnswerLogText() {
-    return QStringLiteral("受信した応答に制御文字が含まれているため無視しました");
+    return QStringLiteral(
+        "受信した応答に制御文字または ASCII 以外のバイトが含まれているため無視しました");
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -481,8 +480,13 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_Run(const QString& a_Op, const Q
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
                                                          const QString& a_Value) {
-    if (HasControlChar(a_Value)) {
-        throw EMalformedAnswer(QStringLiteral("control character in an answer value"));
+    // The values are digits, hex pairs and "*". A line break or NUL would
+    // travel into the read-back entry and from there into the settings file,
+    // where it would change its structure; a C1 control or a byte that is no
+    // text (each byte became the Latin-1 character of its code) would be
+    // stored as a command the editor itself refuses.
+    if (!IsPrintableAscii(a_Value)) {
+        throw EMalformedAnswer(QStringLiteral("answer value not printable ASCII"));
     }
     if (f_PjSettings_ReadTemp == nullptr || a_RsPortNum != f_PjSettings_ReadTemp->RsPortNum()) {
         return;

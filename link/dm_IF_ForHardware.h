@@ -94,9 +94,10 @@ class Tmod_IF_ForHardware : public QObject {
     // frame whose handling fails is lost, the timer runs on.
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
-    // A projector-configuration answer whose value holds a control
-    // character is refused whole: nothing is stored, it acknowledges
-    // nothing, and this line is logged after the frame.
+    // A projector-configuration answer whose value is not printable ASCII
+    // (a C0 or C1 control, DEL, any byte from 0x80 up) is refused whole:
+    // nothing is stored, it acknowledges nothing, and this line is logged
+    // after the frame.
     void DoProcess_ReceivedCmd(const QString& a_Cmd);
     static QString MalformedAnswerLogText();
 

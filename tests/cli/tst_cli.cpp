@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "dm_IF_ForHardware.h"
 #include "wf_Messages.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ class TestCli : public QObject {
     void addChecksTheName_data();
     void addChecksTheName();
     void addRefusedWhenTheLibraryIsFull();
+    void readRefusesDeviceBytesThatAreNoText_data();
+    void readRefusesDeviceBytesThatAreNoText();
     void writeSettingThenReadBack();
     void compareWithTheLibrary_data();
     void compareWithTheLibrary();
@@ -478,6 +481,45 @@ void TestCli::addRefusedWhenTheLibraryIsFull() {
     QCOMPARE(run.Err, QStringLiteral("登録数の上限に達しています。\n"));
     QCOMPARE(ReadAll(f_Ini), before);
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::readRefusesDeviceBytesThatAreNoText_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("step");
+    // C1 controls, and bytes that are no text at all: the device's answer is
+    // refused as a whole, as one with a C0 control is.
+    QTest::newRow("power on with C1") << "PON" << QStringLiteral("0441\u0085\u008542") << "（2-1）";
+    QTest::newRow("power off that is no text")
+        << "POF" << QStringLiteral("03\u00C3(\u00FF") << "（2-2）";
+    QTest::newRow("running notify with CSI") << "PNT:1" << QStringLiteral("01\u009B") << "（2-5）";
+    QTest::newRow("serial settings with C1") << "COM" << QStringLiteral("12\u00850510") << "（1）";
+}
+
+void TestCli::readRefusesDeviceBytesThatAreNoText() {
+    QFETCH(QString, op);
+    QFETCH(QString, field);
+    QFETCH(QString, step);
+    PrepareIni(kModel_KTR_PV71A);
+    StoreSampleSetting(*f_Sim, 1);
+    if (op == u"COM") {
+        f_Sim->SetStoredComField(1, field);
+    } else {
+        f_Sim->SetStoredCmdField(1, op, field);
+    }
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run({"read", "--port", Port(), "1", "--add", "新規"});
+    QCOMPARE(run.Exit, 1);
+    // The log line of the refused answer, then the failed step.
+    const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(Tmod_IF_ForHardware::MalformedAnswerLogText()),
+             qPrintable(lines[0]));
+    QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("読み込みに失敗しました。"),
+                                        QStringLiteral("設定値の送信に失敗しました。") + step}));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);  // nothing stored
 }
 
 // ---------------------------------------------------------------- write

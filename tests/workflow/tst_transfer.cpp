@@ -493,6 +493,11 @@ void TestTransfer::malformedAnswerFailsItsStep_data() {
     QTest::newRow("running notify with DEL") << "PNT:1"
                                              << "01\x7f"
                                              << "（2-5）";
+    // Bytes from 0x80 up: C1 controls, and bytes that are no text at all.
+    QTest::newRow("power on with C1") << "PON" << QStringLiteral("0441\u0085\u008542") << "（2-1）";
+    QTest::newRow("status request that is no text")
+        << "PRQ" << QStringLiteral("03\u00C3(\u00FF") << "（2-3）";
+    QTest::newRow("serial settings with CSI") << "COM" << QStringLiteral("12\u009B0510") << "（1）";
 }
 
 void TestTransfer::malformedAnswerFailsItsStep() {
