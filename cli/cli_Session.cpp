@@ -425,19 +425,38 @@ int TCliSession::DoProcess_Write() {
         return kExit_Refused;
     }
     const int port = f_Options.RsPortNum;
+    TRsPortSettings* assignment = f_RsPortSettingsList.Items(port - 1);
+    const TPjSettings* target = nullptr;
     if (f_Options.HasSetting) {
         // "未設定" assigns no setting, as in the window's chooser, unless a
         // setting carries that name.
-        const TPjSettings* chosen = f_PjSettingsList.GetItem(f_Options.SettingName);
-        if (chosen == nullptr && f_Options.SettingName != kChooserNoSetting) {
+        target = f_PjSettingsList.GetItem(f_Options.SettingName);
+        if (target == nullptr && f_Options.SettingName != kChooserNoSetting) {
             ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
                             .arg(EscapeControls(f_Options.SettingName)));
             return kExit_Refused;
         }
+    } else if (assignment->PjSettingId() == 0) {
+        // Writing "no setting" erases the device's: only when asked for.
+        ShowRefusal(QStringLiteral("RS port %1 has no setting assigned; nothing was written "
+                                   "(--setting %2 clears the device's setting on purpose)")
+                        .arg(port)
+                        .arg(kChooserNoSetting));
+        return kExit_Refused;
+    } else {
+        target = f_PjSettingsList.GetItem(assignment->PjSettingId());
+    }
+    // A command that cannot be sent is the settings file's fault: refused
+    // before the file or the device changes.
+    const QString refusal = TSettingsTransfer::WriteRefusalText(target);
+    if (!refusal.isEmpty()) {
+        ShowErrorMessage(refusal);
+        return kExit_Refused;
+    }
+    if (f_Options.HasSetting) {
         // As "変更" does: the assignment counts only once the file holds it.
-        TRsPortSettings* assignment = f_RsPortSettingsList.Items(port - 1);
         const int previous = assignment->PjSettingId();
-        assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
+        assignment->SetPjSettingId(target != nullptr ? target->PjSettingId() : 0);
         try {
             const QString note = f_RsPortSettingsList.Save(f_IniFileFullPath);
             if (!note.isEmpty()) {
@@ -449,13 +468,6 @@ int TCliSession::DoProcess_Write() {
             CliPrintErr(e.Message());
             return kExit_Refused;
         }
-    } else if (f_RsPortSettingsList.Items(port - 1)->PjSettingId() == 0) {
-        // Writing "no setting" erases the device's: only when asked for.
-        ShowRefusal(QStringLiteral("RS port %1 has no setting assigned; nothing was written "
-                                   "(--setting %2 clears the device's setting on purpose)")
-                        .arg(port)
-                        .arg(kChooserNoSetting));
-        return kExit_Refused;
     }
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;

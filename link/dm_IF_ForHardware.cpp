@@ -1,5 +1,6 @@
 #include "dm_IF_ForHardware.h"
 
+#include "CL_CmdStr.h"
 #include "CL_Funcs.h"
 #include "ComPort.h"
 #include "cls_EnvSettings.h"
@@ -587,6 +588,13 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_CslDebug(const QString& a_Op,
 // ---------------------------------------------------------------- transaction
 
 bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
+    // Each character goes out as the low 8 bits of its code: anything but
+    // printable ASCII could end the frame early (U+4E0D is a CR on the wire,
+    // U+4E1B an ESC) and start one of its own.
+    if (!IsPrintableAscii(a_Cmd)) {
+        WriteLog(QStringLiteral("ASCII の表示文字以外を含むため送信しませんでした: ") + a_Cmd);
+        return false;
+    }
     if (!f_ComPort1->Connected()) {
         return false;
     }
@@ -852,6 +860,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum,
 
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, const QString& a_Cmd,
                                                             bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >PON %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PON,
         a_WaitAck);
@@ -859,6 +870,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, con
 
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, const QString& a_Cmd,
                                                              bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >POF %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_POF,
         a_WaitAck);
@@ -867,6 +881,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, co
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatRequestCmd(int a_RsPortNum,
                                                                      const QString& a_Cmd,
                                                                      bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >PRQ %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PRQ,
         a_WaitAck);
@@ -876,6 +893,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPort
                                                                     TPjPowerStat a_PjPowerStat,
                                                                     const QString& a_Cmd,
                                                                     bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(QStringLiteral("@PJC:%1 >PNT:%2 %3")
                                      .arg(a_RsPortNum)
                                      .arg(int(a_PjPowerStat))
@@ -885,6 +905,17 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPort
 
 bool Tmod_IF_ForHardware::SendCmd_ForCslDebug_RequestBatteryLevel() {
     return SendCmd(QStringLiteral("@CSL ?VLT"));
+}
+
+bool Tmod_IF_ForHardware::IsSendableCmdStr(const QString& a_Cmd) const {
+    // Only a command text ("50,4F,4E", "**", empty) keeps the command field
+    // what it says: two characters of count, then hex pairs. Anything else
+    // (a hand-edited file) could change the frame or end it.
+    if (IsValidCmdStr(a_Cmd)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("16進数のコマンドではないため送信しませんでした: ") + a_Cmd);
+    return false;
 }
 
 QString Tmod_IF_ForHardware::GetCmdStr_ForSend(const QString& a_Cmd) {

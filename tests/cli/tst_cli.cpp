@@ -133,6 +133,8 @@ class TestCli : public QObject {
     void helpPrintsTheUsage();
     void refusedByTheSettings_data();
     void refusedByTheSettings();
+    void writeRefusesCommandThatIsNoHex_data();
+    void writeRefusesCommandThatIsNoHex();
     void resultThatCannotBeWritten();
 
   private:
@@ -1180,6 +1182,59 @@ void TestCli::refusedByTheSettings() {
     QCOMPARE(ReadAll(f_Ini), before);
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
     QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("1210105") + "02");
+}
+
+void TestCli::writeRefusesCommandThatIsNoHex_data() {
+    // A command goes out as the low 8 bits of each character: U+4E0D is a CR
+    // on the wire, U+4E1B an ESC.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("assigned");  // else through --setting
+    const QString forged =
+        QStringLiteral("50") + QChar(0x4E0D) + QChar(0x4E1B) + QStringLiteral("@RUN >PWR 0");
+    QTest::newRow("power on forging a frame") << "Cmd_PowerOn" << forged << true;
+    QTest::newRow("power on forging a frame, --setting") << "Cmd_PowerOn" << forged << false;
+    QTest::newRow("power off with a raw ESC") << "Cmd_PowerOff"
+                                              << "50,\x1b@RUN >PWR 0" << true;
+    QTest::newRow("status request of 100 values")
+        << "Cmd_PowerStatusRequest" << QStringList(100, "FF").join(u',') << false;
+    QTest::newRow("running notify of three digits") << "Cmd_PowerStatusNotify_Running"
+                                                    << "1FF" << true;
+}
+
+void TestCli::writeRefusesCommandThatIsNoHex() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, assigned);
+    PrepareIni(kModel_KTR_PV71A, assigned);
+    // Written as a hand edit would: the settings file's own writer refuses
+    // control characters.
+    TIniFileImage ini = TIniFileImage::FromFile(f_Ini);
+    const QString section = TPjSettingsList::SectionName(6);
+    QCOMPARE(ini.ReadString(section, "Name", QString()), kUserName);
+    ini.WriteString(section, key, "X");
+    ini.SaveToFile(f_Ini);
+    QByteArray bytes = ReadAll(f_Ini);
+    QCOMPARE(bytes.count((key + "=X\r\n").toUtf8()), 1);
+    bytes.replace((key + "=X\r\n").toUtf8(), (key + '=' + value + "\r\n").toUtf8());
+    WriteAll(f_Ini, bytes);
+    StoreSampleSetting(*f_Sim, 1);
+    const QByteArray before = ReadAll(f_Ini);
+
+    QStringList args{"write", "--port", Port(), "1"};
+    if (!assigned) {
+        args << "--setting" << kUserName;
+    }
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    QCOMPARE(run.Err, QStringLiteral("書き込みに失敗しました。\n設定「%1」の %2 は16進数の"
+                                     "コマンドではないため送信できません。\n")
+                          .arg(kUserName, key));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);  // not even the assignment
+    QTest::qWait(200);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray());
+    QCOMPARE(f_Sim->RunValue("PWR"), QStringLiteral("1"));
 }
 
 void TestCli::resultThatCannotBeWritten() {
