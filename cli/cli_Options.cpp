@@ -1,5 +1,6 @@
 #include "cli_Options.h"
 
+#include "CL_TextEscape.h"
 #include "cli_Output.h"
 
 #include <QCommandLineParser>
@@ -112,7 +113,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         answerTimeout,
     });
     if (!parser.parse(QStringList{QStringLiteral("pjconfig-cli")} + a_Arguments)) {
-        a_Error = CliEscaped(parser.errorText());
+        a_Error = EscapeControls(parser.errorText());
         return TCliParseResult::Error;
     }
     if (parser.isSet(kHelp)) {
@@ -138,7 +139,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         }
     }
     if (def == nullptr) {
-        a_Error = QStringLiteral("unknown command \"%1\"").arg(CliEscaped(word));
+        a_Error = QStringLiteral("unknown command \"%1\"").arg(EscapeControls(word));
         return TCliParseResult::Error;
     }
     for (const QString& name : parser.optionNames()) {
@@ -157,7 +158,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         a_Error = positionals.size() - 1 < def->Positionals
                       ? QStringLiteral("%1: %2 is missing").arg(word, QLatin1String(def->Missing))
                       : QStringLiteral("%1: unexpected argument \"%2\"")
-                            .arg(word, CliEscaped(positionals.value(1 + def->Positionals)));
+                            .arg(word, EscapeControls(positionals.value(1 + def->Positionals)));
         return TCliParseResult::Error;
     }
     if (def->NeedsPort && (!parser.isSet(kPort) || parser.value(kPort).isEmpty())) {
@@ -188,7 +189,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         const QString rsPort = positionals[1];
         if (rsPort != QLatin1String("1") && rsPort != QLatin1String("2")) {
             a_Error = QStringLiteral("%1: the RS port number is 1 or 2, not \"%2\"")
-                          .arg(word, CliEscaped(rsPort));
+                          .arg(word, EscapeControls(rsPort));
             return TCliParseResult::Error;
         }
         options.RsPortNum = rsPort.toInt();

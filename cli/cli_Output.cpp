@@ -1,5 +1,8 @@
 #include "cli_Output.h"
 
+#include "CL_TextEscape.h"
+#include "Console.h"
+
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -8,46 +11,15 @@ namespace {
 
 bool g_OutputFailed = false;
 
-bool IsEscaped(char16_t a_Char) {
-    // C0, DEL and C1 (a terminal may take U+009B for CSI), and the two
-    // separators some tools break lines at.
-    return a_Char < 0x20 || (a_Char >= 0x7F && a_Char <= 0x9F) || a_Char == 0x2028 ||
-           a_Char == 0x2029;
-}
-
-QString Hex(char16_t a_Char, int a_Digits) {
-    return QString::number(static_cast<uint>(a_Char), 16).rightJustified(a_Digits, u'0').toUpper();
-}
-
-QString EscapeOne(char16_t a_Char) {
-    return a_Char <= 0xFF ? QStringLiteral("\\x") + Hex(a_Char, 2)
-                          : QStringLiteral("\\u") + Hex(a_Char, 4);
-}
-
-// a_Text with each character IsEscaped names, except those in a_Keep,
-// written the way a_Escape writes it.
-QString EscapeControls(const QString& a_Text, QStringView a_Keep, QString (*a_Escape)(char16_t)) {
-    QString out;
-    out.reserve(a_Text.size() + 1);
-    for (const QChar c : a_Text) {
-        if (IsEscaped(c.unicode()) && !a_Keep.contains(c)) {
-            out += a_Escape(c.unicode());
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Our own line breaks and column tabs stay; anything else is escaped.
 QByteArray Encode(const QString& a_Text) {
     QString text = a_Text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QString out = EscapeControls(text, u"\n\t", EscapeOne);
+    QString out = EscapeControls(text, u"\n\t");
     if (!out.endsWith(u'\n')) {
         out += u'\n';
     }
-    return out.toLocal8Bit();
+    return ConsoleBytes(out);
 }
 
 bool Write(std::FILE* a_Stream, const QByteArray& a_Bytes) {
@@ -63,10 +35,6 @@ void PrintOutBytes(const QByteArray& a_Bytes) {
 
 }  // namespace
 
-QString CliEscaped(const QString& a_Text) {
-    return EscapeControls(a_Text, {}, EscapeOne);
-}
-
 void CliPrintOut(const QString& a_Text) {
     PrintOutBytes(Encode(a_Text));
 }
@@ -81,8 +49,7 @@ void CliPrintJson(const QJsonObject& a_Object) {
     // as they are. They can only stand inside strings, where \uHHHH means
     // the same character.
     const QString json = QString::fromUtf8(QJsonDocument(a_Object).toJson(QJsonDocument::Compact));
-    QString out = EscapeControls(
-        json, {}, [](char16_t a_Char) { return QStringLiteral("\\u") + Hex(a_Char, 4); });
+    QString out = EscapeControls(json, {}, TEscapeForm::Unicode);
     out += u'\n';
     PrintOutBytes(out.toUtf8());
 }

@@ -1,6 +1,7 @@
 #include "cli_Session.h"
 
 #include "CL_Funcs.h"
+#include "CL_TextEscape.h"
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "cli_Output.h"
@@ -123,11 +124,11 @@ void TCliSession::WriteLog(const QString& a_Text) {
     const bool received = a_Text.startsWith(kLogReceived);
     if (f_PrintFrames && received) {
         ++f_FramesPrinted;
-        CliPrintOut(CliEscaped(a_Text.mid(kLogReceived.size())));
+        CliPrintOut(EscapeControls(a_Text.mid(kLogReceived.size())));
     }
     // Why a port would not open or went away is always worth telling.
     if (f_Options.Verbose || !(received || a_Text.startsWith(kLogSent))) {
-        CliPrintErr(FormatLogLine(QDateTime::currentDateTime(), CliEscaped(a_Text)));
+        CliPrintErr(FormatLogLine(QDateTime::currentDateTime(), a_Text));
     }
 }
 
@@ -228,11 +229,11 @@ void TCliSession::WarnAboutSettings() {
     if (f_EnvSettings.ModelInFile() != f_EnvSettings.Model()) {
         ShowWarning(QStringLiteral("the settings file names the model \"%1\", which "
                                    "this program does not know; working as %2")
-                        .arg(CliEscaped(f_EnvSettings.ModelInFile()), f_EnvSettings.Model()));
+                        .arg(EscapeControls(f_EnvSettings.ModelInFile()), f_EnvSettings.Model()));
     }
     if (f_PjSettingsList.Count() == 0) {
         ShowWarning(QStringLiteral("the settings file %1 holds no settings")
-                        .arg(CliEscaped(f_IniFileFullPath)));
+                        .arg(EscapeControls(f_IniFileFullPath)));
     }
 }
 
@@ -255,7 +256,7 @@ int TCliSession::DoProcess_List() {
         const TPjSettings& item = *f_PjSettingsList.Items(i);
         text += QStringLiteral("%1\t%2\t%3\n")
                     .arg(item.PjSettingId())
-                    .arg(TypeWord(item.PjSettingType()), CliEscaped(item.PjSettingName()));
+                    .arg(TypeWord(item.PjSettingType()), EscapeControls(item.PjSettingName()));
     }
     if (!text.isEmpty()) {
         CliPrintOut(text);
@@ -302,7 +303,7 @@ int TCliSession::DoProcess_Read() {
         library = f_PjSettingsList.GetItem(f_Options.CompareName);
         if (library == nullptr) {
             ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
-                            .arg(CliEscaped(f_Options.CompareName)));
+                            .arg(EscapeControls(f_Options.CompareName)));
             return kExit_Refused;
         }
     }
@@ -362,8 +363,8 @@ int TCliSession::DoProcess_PrintDifferences(const TPjSettings* a_Read,
         // Escaped, a tab inside a value cannot make a column of its own.
         QString text;
         for (const TKeyDifference& difference : differences) {
-            text += difference.Key + u'\t' + CliEscaped(difference.Device) + u'\t' +
-                    CliEscaped(difference.Library) + u'\n';
+            text += difference.Key + u'\t' + EscapeControls(difference.Device) + u'\t' +
+                    EscapeControls(difference.Library) + u'\n';
         }
         CliPrintOut(text);
     }
@@ -420,7 +421,7 @@ void TCliSession::PrintSetting(const TPjSettingsList& a_List, int a_Position,
     }
     QString text = QLatin1Char('[') + a_Heading + QStringLiteral("]\n");
     for (const auto& [key, value] : pairs) {
-        text += key + u'=' + CliEscaped(value) + u'\n';
+        text += key + u'=' + EscapeControls(value) + u'\n';
     }
     CliPrintOut(text);
 }
@@ -432,19 +433,38 @@ int TCliSession::DoProcess_Write() {
         return kExit_Refused;
     }
     const int port = f_Options.RsPortNum;
+    TRsPortSettings* assignment = f_RsPortSettingsList.Items(port - 1);
+    const TPjSettings* target = nullptr;
     if (f_Options.HasSetting) {
         // "未設定" assigns no setting, as in the window's chooser, unless a
         // setting carries that name.
-        const TPjSettings* chosen = f_PjSettingsList.GetItem(f_Options.SettingName);
-        if (chosen == nullptr && f_Options.SettingName != kChooserNoSetting) {
+        target = f_PjSettingsList.GetItem(f_Options.SettingName);
+        if (target == nullptr && f_Options.SettingName != kChooserNoSetting) {
             ShowRefusal(QStringLiteral("unknown setting \"%1\" (pjconfig-cli list shows them)")
-                            .arg(CliEscaped(f_Options.SettingName)));
+                            .arg(EscapeControls(f_Options.SettingName)));
             return kExit_Refused;
         }
+    } else if (assignment->PjSettingId() == 0) {
+        // Writing "no setting" erases the device's: only when asked for.
+        ShowRefusal(QStringLiteral("RS port %1 has no setting assigned; nothing was written "
+                                   "(--setting %2 clears the device's setting on purpose)")
+                        .arg(port)
+                        .arg(kChooserNoSetting));
+        return kExit_Refused;
+    } else {
+        target = f_PjSettingsList.GetItem(assignment->PjSettingId());
+    }
+    // A command that cannot be sent is the settings file's fault: refused
+    // before the file or the device changes.
+    const QString refusal = TSettingsTransfer::WriteRefusalText(target);
+    if (!refusal.isEmpty()) {
+        ShowErrorMessage(refusal);
+        return kExit_Refused;
+    }
+    if (f_Options.HasSetting) {
         // As "変更" does: the assignment counts only once the file holds it.
-        TRsPortSettings* assignment = f_RsPortSettingsList.Items(port - 1);
         const int previous = assignment->PjSettingId();
-        assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
+        assignment->SetPjSettingId(target != nullptr ? target->PjSettingId() : 0);
         try {
             const QString note = f_RsPortSettingsList.Save(f_IniFileFullPath);
             if (!note.isEmpty()) {
@@ -456,13 +476,6 @@ int TCliSession::DoProcess_Write() {
             CliPrintErr(e.Message());
             return kExit_Refused;
         }
-    } else if (f_RsPortSettingsList.Items(port - 1)->PjSettingId() == 0) {
-        // Writing "no setting" erases the device's: only when asked for.
-        ShowRefusal(QStringLiteral("RS port %1 has no setting assigned; nothing was written "
-                                   "(--setting %2 clears the device's setting on purpose)")
-                        .arg(port)
-                        .arg(kChooserNoSetting));
-        return kExit_Refused;
     }
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;
@@ -492,7 +505,7 @@ int TCliSession::DoProcess_Verify() {
         const QString have = i < got.size() ? got[i].second : QString();
         if (want != have) {
             differences << QStringLiteral("  %1: 書き込み=%2 読み込み=%3")
-                               .arg(pair.first, CliEscaped(want), CliEscaped(have));
+                               .arg(pair.first, EscapeControls(want), EscapeControls(have));
         }
     }
     if (differences.isEmpty()) {
@@ -576,7 +589,7 @@ int TCliSession::DoProcess_Status() {
             group = def.Group;
             text += headers.value(group) + u'\n';
         }
-        text += QStringLiteral("  ") + def.Caption + u'\t' + CliEscaped(value) + u'\n';
+        text += QStringLiteral("  ") + def.Caption + u'\t' + EscapeControls(value) + u'\n';
         jsonRows.append(QJsonObject{{"row", row},
                                     {"group", headers.value(group)},
                                     {"item", def.Caption},

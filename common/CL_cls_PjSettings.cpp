@@ -1,5 +1,6 @@
 #include "CL_cls_PjSettings.h"
 
+#include "CL_CmdStr.h"
 #include "CL_Funcs.h"
 #include "IniFile.h"
 
@@ -41,6 +42,43 @@ void TCmdList::Init() {
     PowerStatusRequest.clear();
     PowerStatusNotify_Standby.clear();
     PowerStatusNotify_Running.clear();
+}
+
+namespace {
+
+constexpr QString TCmdList::*kCmdFields[TCmdList::kCount] = {
+    &TCmdList::PowerOn, &TCmdList::PowerOff, &TCmdList::PowerStatusRequest,
+    &TCmdList::PowerStatusNotify_Standby, &TCmdList::PowerStatusNotify_Running};
+
+const char* const kCmdKeys[TCmdList::kCount] = {
+    "Cmd_PowerOn", "Cmd_PowerOff", "Cmd_PowerStatusRequest", "Cmd_PowerStatusNotify_Standby",
+    "Cmd_PowerStatusNotify_Running"};
+
+void CheckCmdIndex(int a_Index) {
+    if (a_Index < 0 || a_Index >= TCmdList::kCount) {
+        throw std::out_of_range("TCmdList: no command at this index");
+    }
+}
+
+}  // namespace
+
+const QString& TCmdList::Item(int a_Index) const {
+    CheckCmdIndex(a_Index);
+    return this->*kCmdFields[a_Index];
+}
+
+QString TCmdList::Key(int a_Index) {
+    CheckCmdIndex(a_Index);
+    return QString::fromLatin1(kCmdKeys[a_Index]);
+}
+
+int TCmdList::FirstInvalidIndex() const {
+    for (int i = 0; i < kCount; ++i) {
+        if (!IsValidCmdStr(Item(i))) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 TPjSettings::TPjSettings(const QString& a_PjSettingName, int a_PjSettingId,
@@ -174,11 +212,6 @@ const QString kKey_Parity = QStringLiteral("Parity");
 const QString kKey_FlowControl = QStringLiteral("FlowControl");
 const QString kKey_Interval = QStringLiteral("CmdResponseCheckInterval");
 const QString kKey_Timeout = QStringLiteral("CmdReceiveTimeout");
-const QString kKey_PowerOn = QStringLiteral("Cmd_PowerOn");
-const QString kKey_PowerOff = QStringLiteral("Cmd_PowerOff");
-const QString kKey_StatusRequest = QStringLiteral("Cmd_PowerStatusRequest");
-const QString kKey_NotifyStandby = QStringLiteral("Cmd_PowerStatusNotify_Standby");
-const QString kKey_NotifyRunning = QStringLiteral("Cmd_PowerStatusNotify_Running");
 
 // The file only ever holds 0 to 3; anything else a hand edit left behind is
 // treated as an ordinary user entry.
@@ -215,11 +248,9 @@ void TPjSettingsList::ReadFromIni(const TIniFileImage& a_Ini) {
         timing.SetCmdResponseCheckInterval(a_Ini.ReadInteger(section, kKey_Interval, 10));
         timing.SetCmdReceiveTimeout(a_Ini.ReadInteger(section, kKey_Timeout, 10));
         TCmdList& cmds = item->CmdList();
-        cmds.PowerOn = a_Ini.ReadString(section, kKey_PowerOn, QString());
-        cmds.PowerOff = a_Ini.ReadString(section, kKey_PowerOff, QString());
-        cmds.PowerStatusRequest = a_Ini.ReadString(section, kKey_StatusRequest, QString());
-        cmds.PowerStatusNotify_Standby = a_Ini.ReadString(section, kKey_NotifyStandby, QString());
-        cmds.PowerStatusNotify_Running = a_Ini.ReadString(section, kKey_NotifyRunning, QString());
+        for (int i = 0; i < TCmdList::kCount; ++i) {
+            cmds.*kCmdFields[i] = a_Ini.ReadString(section, TCmdList::Key(i), QString());
+        }
         Add(std::move(item));
     }
 }
@@ -253,10 +284,8 @@ void TPjSettingsList::WriteToIni(TIniFileImage& a_Ini) const {
                            GetFlowControlCode(item.ComPortSettings().FlowControl()));
         a_Ini.WriteInteger(section, kKey_Interval, item.CmdSettings().CmdResponseCheckInterval());
         a_Ini.WriteInteger(section, kKey_Timeout, item.CmdSettings().CmdReceiveTimeout());
-        a_Ini.WriteString(section, kKey_PowerOn, item.CmdList().PowerOn);
-        a_Ini.WriteString(section, kKey_PowerOff, item.CmdList().PowerOff);
-        a_Ini.WriteString(section, kKey_StatusRequest, item.CmdList().PowerStatusRequest);
-        a_Ini.WriteString(section, kKey_NotifyStandby, item.CmdList().PowerStatusNotify_Standby);
-        a_Ini.WriteString(section, kKey_NotifyRunning, item.CmdList().PowerStatusNotify_Running);
+        for (int i = 0; i < TCmdList::kCount; ++i) {
+            a_Ini.WriteString(section, TCmdList::Key(i), item.CmdList().Item(i));
+        }
     }
 }

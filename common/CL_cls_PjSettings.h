@@ -56,8 +56,21 @@ class TCmdSettings {
 // "**" is a wildcard byte; empty is no command).
 class TCmdList {
   public:
+    // The commands by index, in the order of the settings file and of the
+    // dialog's list: power on, power off, status request, the standby and
+    // the running notification.
+    static constexpr int kCount = 5;
+
     TCmdList() { Init(); }
     void Init();
+
+    const QString& Item(int a_Index) const;  // std::out_of_range beyond kCount
+    // The command's key in the settings file: "Cmd_PowerOn" and so on.
+    static QString Key(int a_Index);
+    // The first command that is no command text (IsValidCmdStr), -1 when
+    // all are: a hand-edited file can hold anything, and such a command must
+    // never be sent.
+    int FirstInvalidIndex() const;
 
     QString PowerOn;
     QString PowerOff;

@@ -1,5 +1,6 @@
 #include "dm_IF_ForHardware.h"
 
+#include "CL_CmdStr.h"
 #include "CL_Funcs.h"
 #include "ComPort.h"
 #include "cls_EnvSettings.h"
@@ -65,19 +66,17 @@ void SplitTag(const QString& a_Op, QString& a_Tag, QString& a_Channel) {
     a_Channel = parts.size() > 1 ? parts[1] : QString();
 }
 
-// An answer whose value holds a control character: the whole answer is
+// An answer whose value is not printable ASCII: the whole answer is
 // refused, stores nothing and acknowledges nothing.
 class EMalformedAnswer : public EConvertError {
   public:
     using EConvertError::EConvertError;
 };
 
-// The values of projector-configuration answers are digits, hex pairs and
-// "*". A line break or NUL in one would travel into the read-back entry and
-// from there into the settings file, where it would change its structure.
-bool HasControlChar(const QString& a_Value) {
-    return std::any_of(a_Value.cbegin(), a_Value.cend(),
-                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+// The protocol's text: one byte per character, 0x20 to 0x7E.
+bool IsPrintableAscii(const QString& a_Text) {
+    return std::all_of(a_Text.cbegin(), a_Text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
 }
 
 bool Matches(const QString& a_Reference, const QString& a_Tag) {
@@ -421,7 +420,8 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
 }
 
 QString Tmod_IF_ForHardware::MalformedAnswerLogText() {
-    return QStringLiteral("受信した応答に制御文字が含まれているため無視しました");
+    return QStringLiteral(
+        "受信した応答に制御文字または ASCII 以外のバイトが含まれているため無視しました");
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -488,8 +488,13 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_Run(const QString& a_Op, const Q
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const QString& a_Op,
                                                          const QString& a_Value) {
-    if (HasControlChar(a_Value)) {
-        throw EMalformedAnswer(QStringLiteral("control character in an answer value"));
+    // The values are digits, hex pairs and "*". A line break or NUL would
+    // travel into the read-back entry and from there into the settings file,
+    // where it would change its structure; a C1 control or a byte that is no
+    // text (each byte became the Latin-1 character of its code) would be
+    // stored as a command the editor itself refuses.
+    if (!IsPrintableAscii(a_Value)) {
+        throw EMalformedAnswer(QStringLiteral("answer value not printable ASCII"));
     }
     if (f_PjSettings_ReadTemp == nullptr || a_RsPortNum != f_PjSettings_ReadTemp->RsPortNum()) {
         return;
@@ -590,6 +595,13 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_CslDebug(const QString& a_Op,
 // ---------------------------------------------------------------- transaction
 
 bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
+    // Each character goes out as the low 8 bits of its code: anything but
+    // printable ASCII could end the frame early (U+4E0D is a CR on the wire,
+    // U+4E1B an ESC) and start one of its own.
+    if (!IsPrintableAscii(a_Cmd)) {
+        WriteLog(QStringLiteral("ASCII の表示文字以外を含むため送信しませんでした: ") + a_Cmd);
+        return false;
+    }
     if (!f_ComPort1->Connected()) {
         return false;
     }
@@ -855,6 +867,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum,
 
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, const QString& a_Cmd,
                                                             bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >PON %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PON,
         a_WaitAck);
@@ -862,6 +877,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, con
 
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, const QString& a_Cmd,
                                                              bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >POF %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_POF,
         a_WaitAck);
@@ -870,6 +888,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, co
 bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatRequestCmd(int a_RsPortNum,
                                                                      const QString& a_Cmd,
                                                                      bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(
         QStringLiteral("@PJC:%1 >PRQ %2").arg(a_RsPortNum).arg(GetCmdStr_ForSend(a_Cmd)), kAck_PRQ,
         a_WaitAck);
@@ -879,6 +900,9 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPort
                                                                     TPjPowerStat a_PjPowerStat,
                                                                     const QString& a_Cmd,
                                                                     bool a_WaitAck) {
+    if (!IsSendableCmdStr(a_Cmd)) {
+        return false;
+    }
     return DoProcess_Transaction(QStringLiteral("@PJC:%1 >PNT:%2 %3")
                                      .arg(a_RsPortNum)
                                      .arg(int(a_PjPowerStat))
@@ -888,6 +912,17 @@ bool Tmod_IF_ForHardware::SendCmd_ForPjConfig_SetPowerStatNotifyCmd(int a_RsPort
 
 bool Tmod_IF_ForHardware::SendCmd_ForCslDebug_RequestBatteryLevel() {
     return SendCmd(QStringLiteral("@CSL ?VLT"));
+}
+
+bool Tmod_IF_ForHardware::IsSendableCmdStr(const QString& a_Cmd) const {
+    // Only a command text ("50,4F,4E", "**", empty) keeps the command field
+    // what it says: two characters of count, then hex pairs. Anything else
+    // (a hand-edited file) could change the frame or end it.
+    if (IsValidCmdStr(a_Cmd)) {
+        return true;
+    }
+    WriteLog(QStringLiteral("16進数のコマンドではないため送信しませんでした: ") + a_Cmd);
+    return false;
 }
 
 QString Tmod_IF_ForHardware::GetCmdStr_ForSend(const QString& a_Cmd) {

@@ -95,13 +95,16 @@ class Tmod_IF_ForHardware : public QObject {
     // frame whose handling fails is lost, the timer runs on.
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
-    // A projector-configuration answer whose value holds a control
-    // character is refused whole: nothing is stored, it acknowledges
-    // nothing, and this line is logged after the frame.
+    // A projector-configuration answer whose value is not printable ASCII
+    // (a C0 or C1 control, DEL, any byte from 0x80 up) is refused whole:
+    // nothing is stored, it acknowledges nothing, and this line is logged
+    // after the frame.
     void DoProcess_ReceivedCmd(const QString& a_Cmd);
     static QString MalformedAnswerLogText();
 
     // --- transaction -----------------------------------------------------
+    // Sends ESC + a_Cmd + CR. Text that is not printable ASCII is never
+    // sent: false, with a line in the log.
     bool SendCmd(const QString& a_Cmd);
     // Waits until the receive buffer is empty, at most about a second; then
     // handles the complete frames still queued at once and drops what is left
@@ -151,6 +154,8 @@ class Tmod_IF_ForHardware : public QObject {
     // a_PjSettings null: the port gets no projector setting ("00").
     bool SendCmd_ForPjConfig_SetComSettings(int a_RsPortNum, const TPjSettings* a_PjSettings,
                                             bool a_WaitAck);
+    // a_Cmd is command byte text; one that is not (IsValidCmdStr) is never
+    // sent: false, with a line in the log.
     bool SendCmd_ForPjConfig_SetPowerOnCmd(int a_RsPortNum, const QString& a_Cmd, bool a_WaitAck);
     bool SendCmd_ForPjConfig_SetPowerOffCmd(int a_RsPortNum, const QString& a_Cmd, bool a_WaitAck);
     bool SendCmd_ForPjConfig_SetPowerStatRequestCmd(int a_RsPortNum, const QString& a_Cmd,
@@ -195,6 +200,8 @@ class Tmod_IF_ForHardware : public QObject {
     void DoProcess_ReceivedCmd_PowerStatNotifyCmd(int a_Channel, const QString& a_Value);
     void DoProcess_RunningStatusRefresh();
     bool DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd, bool a_WaitAck);
+    // False, with a line in the log, for a command that is no command text.
+    bool IsSendableCmdStr(const QString& a_Cmd) const;
     bool SendCmds_Spaced(const QStringList& a_Cmds);
     void WriteLog(const QString& a_Text) const;
 

@@ -1,6 +1,5 @@
 #include "form_PjSettings.h"
 
-#include "CL_CmdStr.h"
 #include "CL_Funcs.h"
 #include "DialogSeam.h"
 #include "IniFile.h"
@@ -448,6 +447,15 @@ void TFormPjSettings::btnCmdTestClick() {
     if (row < 0 || f_IF_Pj == nullptr) {
         return;
     }
+    // Refused before the port is touched.
+    QString refusal;
+    const std::optional<QByteArray> bytes = f_Editor.TestCmdBytes(row, refusal);
+    if (!bytes) {
+        if (!refusal.isEmpty()) {
+            f_Dialogs.ShowError(refusal, kCaptionError);
+        }
+        return;
+    }
     if (f_IF_Pj->IsPortOpen()) {
         f_IF_Pj->CloseComPort();
     }
@@ -464,10 +472,7 @@ void TFormPjSettings::btnCmdTestClick() {
             kCaptionError);
         return;
     }
-    // A value that is no hex number (a hand-edited file) sends nothing.
-    if (const auto bytes = CmdStrToBytes(lvCmdList->item(row, 1)->text())) {
-        f_IF_Pj->SendTestCmd(*bytes);
-    }
+    f_IF_Pj->SendTestCmd(*bytes);
     // The port stays open for the projector's answer.
 }
 

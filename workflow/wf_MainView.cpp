@@ -1,6 +1,7 @@
 #include "wf_MainView.h"
 
 #include "CL_Funcs.h"
+#include "CL_TextEscape.h"
 #include "CL_cls_PjSettings.h"
 #include "DefaultSettingsFile.h"
 #include "IniFile.h"
@@ -166,6 +167,9 @@ TMainEnabling MainEnabling(const TMainEnablingInput& a_In) {
 }
 
 QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text) {
+    // Frames, port and file names are others' text: escaped, a line break in
+    // one cannot forge a line of the log, nor an ESC act on a terminal that
+    // shows the saved file.
     return QLatin1Char('[') + a_Time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")) +
-           QStringLiteral("] ") + a_Text;
+           QStringLiteral("] ") + EscapeControls(a_Text);
 }

@@ -106,5 +106,6 @@ TMainEnabling MainEnabling(const TMainEnablingInput& a_In);
 
 // ---- log --------------------------------------------------------------------
 
-// "[yyyy/mm/dd HH:NN:SS.zzz] text".
+// "[yyyy/mm/dd HH:NN:SS.zzz] text", one line whatever the text holds: its
+// control characters come escaped (EscapeControls), as on the command line.
 QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text);

@@ -2,6 +2,9 @@
 
 // Message texts that the windows and the command line share.
 
+#include "CL_TextEscape.h"
+#include "CL_cls_PjSettings.h"
+
 #include <QString>
 
 // The start-up could not create the settings file; the program ends.
@@ -25,3 +28,11 @@ inline const QString kMsg_CorrectionNotSaved = QStringLiteral(
     "できませんでした。");
 // "追加..." with the settings list at its limit.
 inline const QString kMsg_ListFull = QStringLiteral("登録数の上限に達しています。");
+// A stored command that is no command text (a hand-edited file) is never
+// sent: its characters would reach the wire as they are. Names the setting
+// and the command's key in the settings file; goes below "書き込みに失敗しま
+// した。" or "コマンド送信に失敗しました。".
+inline QString CmdNotSendableText(const QString& a_SettingName, int a_CmdIndex) {
+    return QStringLiteral("設定「%1」の %2 は16進数のコマンドではないため送信できません。")
+        .arg(EscapeControls(a_SettingName), TCmdList::Key(a_CmdIndex));
+}

@@ -1,5 +1,7 @@
 #include "wf_PjSettingsEdit.h"
 
+#include "CL_CmdStr.h"
+
 void TPjSettingsEditor::Init(const QString& a_IniFileFullPath, const TPjSettings* a_PjSettings_Read,
                              int a_Type_Open_PjSetting_From) {
     f_PjSettingNameEditing = false;
@@ -80,6 +82,24 @@ QString TPjSettingsEditor::DoProcess_Ok(const QString& a_IniFileFullPath) const 
     f_SaveNote.clear();
     f_SaveNote = f_PjSettingsList.Save(a_IniFileFullPath);
     return {};
+}
+
+std::optional<QByteArray> TPjSettingsEditor::TestCmdBytes(int a_CmdIndex,
+                                                          QString& a_Refusal) const {
+    a_Refusal.clear();
+    const TPjSettings* current = Current();
+    if (current == nullptr) {
+        return std::nullopt;
+    }
+    // Each value would still reach the projector as some byte ("1FF" as
+    // 0xFF), but not as the text says: refused as a write into the device is.
+    const QString& text = current->CmdList().Item(a_CmdIndex);
+    if (!IsValidCmdStr(text)) {
+        a_Refusal = QStringLiteral("コマンド送信に失敗しました。\r\n") +
+                    CmdNotSendableText(current->PjSettingName(), a_CmdIndex);
+        return std::nullopt;
+    }
+    return CmdStrToBytes(text);
 }
 
 TPjSettingsEnabling TPjSettingsEditor::Enabling(int a_SelectedCmdRows, int a_CmdRow) const {

@@ -9,8 +9,11 @@
 #include "wf_Messages.h"
 #include "wf_NameCheck.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 inline const QString kMsg_ConfirmName = QStringLiteral("設定名を確定してください。");
 
@@ -63,6 +66,12 @@ class TPjSettingsEditor {
     QString DoProcess_Ok(const QString& a_IniFileFullPath) const;
     // The last save's line for the log (whose file it now is), or empty.
     const QString& SaveNote() const { return f_SaveNote; }
+
+    // The bytes the direct test sends for command a_CmdIndex (TCmdList's
+    // order) of the current entry. A text that is no command text gives
+    // nothing and the error message in a_Refusal; without an entry, nothing
+    // and no message.
+    std::optional<QByteArray> TestCmdBytes(int a_CmdIndex, QString& a_Refusal) const;
 
     // a_SelectedCmdRows: how many command rows are selected, a_CmdRow the
     // selected one.

@@ -5,6 +5,7 @@
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
+#include "wf_Messages.h"
 
 #include <QScopeGuard>
 
@@ -92,6 +93,15 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     // it for its own.
     f_Data.Link->DoProcess_WaitPendingAck();
     const int rsPortNum = f_Host.RsPortIndex() + 1;
+    if (a_Kind == TKind::Write) {
+        // Before anything goes out: a refused setting leaves the device as
+        // it was, not half written.
+        f_FailureText = WriteRefusalText(AssignedSetting(rsPortNum));
+        if (!f_FailureText.isEmpty()) {
+            f_Host.ShowErrorMessage(f_FailureText);
+            return TResult::Failed;
+        }
+    }
     if (a_Kind == TKind::Read) {
         f_Data.PjSettings_ReadTemp->SetRsPortNum(rsPortNum);
     }
@@ -156,9 +166,7 @@ QString TSettingsTransfer::DoProcess_ReadSteps(int a_RsPortNum) {
 QString TSettingsTransfer::DoProcess_WriteSteps(int a_RsPortNum) {
     Tmod_IF_ForHardware& link = *f_Data.Link;
     const int n = a_RsPortNum;
-    // Always the saved assignment of the port, never what a chooser shows.
-    const int id = f_Data.RsPortSettingsList->Items(n - 1)->PjSettingId();
-    const TPjSettings* setting = f_Data.PjSettingsList->GetItem(id);
+    const TPjSettings* setting = AssignedSetting(n);
     const TCmdList empty;
     const TCmdList& cmds = setting != nullptr ? setting->CmdList() : empty;
     return RunSteps(
@@ -182,6 +190,19 @@ QString TSettingsTransfer::DoProcess_WriteSteps(int a_RsPortNum) {
                     n, pjpsRunning, cmds.PowerStatusNotify_Running, true);
             }),
         });
+}
+
+const TPjSettings* TSettingsTransfer::AssignedSetting(int a_RsPortNum) const {
+    const int id = f_Data.RsPortSettingsList->Items(a_RsPortNum - 1)->PjSettingId();
+    return f_Data.PjSettingsList->GetItem(id);
+}
+
+QString TSettingsTransfer::WriteRefusalText(const TPjSettings* a_Setting) {
+    const int invalid = a_Setting != nullptr ? a_Setting->CmdList().FirstInvalidIndex() : -1;
+    if (invalid < 0) {
+        return {};
+    }
+    return kWriteFailed + CmdNotSendableText(a_Setting->PjSettingName(), invalid);
 }
 
 void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed) {

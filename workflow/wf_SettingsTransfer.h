@@ -6,6 +6,7 @@
 
 class TEnvSettings;
 class THardwareStatus;
+class TPjSettings;
 class TPjSettingsList;
 class TPjSettings_ReadTemp;
 class TRsPortSettingsList;
@@ -61,7 +62,13 @@ class TSettingsTransfer {
     TSettingsTransfer(const TSettingsTransferData& a_Data, TSettingsTransferHost& a_Host);
 
     TResult DoProcess_ReadRsPortSettings();
+    // A setting WriteRefusalText refuses is not written: the error message,
+    // and nothing goes to the device.
     TResult DoProcess_WriteRsPortSettings();
+    // Why a_Setting cannot be written into the device (one of its commands
+    // is no command text), as the write's error message; empty when it can.
+    // Null (no setting, which erases the device's) can always be written.
+    static QString WriteRefusalText(const TPjSettings* a_Setting);
     // Copies the collected answers into the read-back entry of a_RsPortNum,
     // stops taking projector-configuration answers and lets the host show it.
     void DoProcess_StoreReadSettings(int a_RsPortNum);
@@ -80,6 +87,9 @@ class TSettingsTransfer {
     QString DoProcess_ReadSteps(int a_RsPortNum);
     QString DoProcess_WriteSteps(int a_RsPortNum);
     QString StartFailureText(TKind a_Kind) const;
+    // The saved assignment of the port, never what a chooser shows; null
+    // for none.
+    const TPjSettings* AssignedSetting(int a_RsPortNum) const;
     std::function<bool()> Guarded(std::function<bool()> a_Send) const;
     void DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed);
 

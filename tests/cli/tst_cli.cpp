@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "dm_IF_ForHardware.h"
 #include "wf_Messages.h"
 
 #include <QDir>
@@ -107,6 +108,8 @@ class TestCli : public QObject {
     void addChecksTheName_data();
     void addChecksTheName();
     void addRefusedWhenTheLibraryIsFull();
+    void readRefusesDeviceBytesThatAreNoText_data();
+    void readRefusesDeviceBytesThatAreNoText();
     void writeSettingThenReadBack();
     void compareWithTheLibrary_data();
     void compareWithTheLibrary();
@@ -134,6 +137,8 @@ class TestCli : public QObject {
     void helpPrintsTheUsage();
     void refusedByTheSettings_data();
     void refusedByTheSettings();
+    void writeRefusesCommandThatIsNoHex_data();
+    void writeRefusesCommandThatIsNoHex();
     void resultThatCannotBeWritten();
 
   private:
@@ -601,6 +606,45 @@ void TestCli::addRefusedWhenTheLibraryIsFull() {
     QCOMPARE(run.Err, QStringLiteral("登録数の上限に達しています。\n"));
     QCOMPARE(ReadAll(f_Ini), before);
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
+}
+
+void TestCli::readRefusesDeviceBytesThatAreNoText_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("step");
+    // C1 controls, and bytes that are no text at all: the device's answer is
+    // refused as a whole, as one with a C0 control is.
+    QTest::newRow("power on with C1") << "PON" << QStringLiteral("0441\u0085\u008542") << "（2-1）";
+    QTest::newRow("power off that is no text")
+        << "POF" << QStringLiteral("03\u00C3(\u00FF") << "（2-2）";
+    QTest::newRow("running notify with CSI") << "PNT:1" << QStringLiteral("01\u009B") << "（2-5）";
+    QTest::newRow("serial settings with C1") << "COM" << QStringLiteral("12\u00850510") << "（1）";
+}
+
+void TestCli::readRefusesDeviceBytesThatAreNoText() {
+    QFETCH(QString, op);
+    QFETCH(QString, field);
+    QFETCH(QString, step);
+    PrepareIni(kModel_KTR_PV71A);
+    StoreSampleSetting(*f_Sim, 1);
+    if (op == u"COM") {
+        f_Sim->SetStoredComField(1, field);
+    } else {
+        f_Sim->SetStoredCmdField(1, op, field);
+    }
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run({"read", "--port", Port(), "1", "--add", "新規"});
+    QCOMPARE(run.Exit, 1);
+    // The log line of the refused answer, then the failed step.
+    const QStringList lines = run.Err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].endsWith(Tmod_IF_ForHardware::MalformedAnswerLogText()),
+             qPrintable(lines[0]));
+    QCOMPARE(lines.mid(1), (QStringList{QStringLiteral("読み込みに失敗しました。"),
+                                        QStringLiteral("設定値の送信に失敗しました。") + step}));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);  // nothing stored
 }
 
 // ---------------------------------------------------------------- write
@@ -1269,6 +1313,59 @@ void TestCli::refusedByTheSettings() {
     QCOMPARE(ReadAll(f_Ini), before);
     QCOMPARE(f_Sim->ReceivedFrames(), QStringList());
     QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("1210105") + "02");
+}
+
+void TestCli::writeRefusesCommandThatIsNoHex_data() {
+    // A command goes out as the low 8 bits of each character: U+4E0D is a CR
+    // on the wire, U+4E1B an ESC.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("assigned");  // else through --setting
+    const QString forged =
+        QStringLiteral("50") + QChar(0x4E0D) + QChar(0x4E1B) + QStringLiteral("@RUN >PWR 0");
+    QTest::newRow("power on forging a frame") << "Cmd_PowerOn" << forged << true;
+    QTest::newRow("power on forging a frame, --setting") << "Cmd_PowerOn" << forged << false;
+    QTest::newRow("power off with a raw ESC") << "Cmd_PowerOff"
+                                              << "50,\x1b@RUN >PWR 0" << true;
+    QTest::newRow("status request of 100 values")
+        << "Cmd_PowerStatusRequest" << QStringList(100, "FF").join(u',') << false;
+    QTest::newRow("running notify of three digits") << "Cmd_PowerStatusNotify_Running"
+                                                    << "1FF" << true;
+}
+
+void TestCli::writeRefusesCommandThatIsNoHex() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, assigned);
+    PrepareIni(kModel_KTR_PV71A, assigned);
+    // Written as a hand edit would: the settings file's own writer refuses
+    // control characters.
+    TIniFileImage ini = TIniFileImage::FromFile(f_Ini);
+    const QString section = TPjSettingsList::SectionName(6);
+    QCOMPARE(ini.ReadString(section, "Name", QString()), kUserName);
+    ini.WriteString(section, key, "X");
+    ini.SaveToFile(f_Ini);
+    QByteArray bytes = ReadAll(f_Ini);
+    QCOMPARE(bytes.count((key + "=X\r\n").toUtf8()), 1);
+    bytes.replace((key + "=X\r\n").toUtf8(), (key + '=' + value + "\r\n").toUtf8());
+    WriteAll(f_Ini, bytes);
+    StoreSampleSetting(*f_Sim, 1);
+    const QByteArray before = ReadAll(f_Ini);
+
+    QStringList args{"write", "--port", Port(), "1"};
+    if (!assigned) {
+        args << "--setting" << kUserName;
+    }
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    QCOMPARE(run.Err, QStringLiteral("書き込みに失敗しました。\n設定「%1」の %2 は16進数の"
+                                     "コマンドではないため送信できません。\n")
+                          .arg(kUserName, key));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);  // not even the assignment
+    QTest::qWait(200);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray());
+    QCOMPARE(f_Sim->RunValue("PWR"), QStringLiteral("1"));
 }
 
 void TestCli::resultThatCannotBeWritten() {

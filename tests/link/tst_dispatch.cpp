@@ -121,6 +121,8 @@ class TestDispatch : public QObject {
     void ackRules();
     void controlCharRefused_data();
     void controlCharRefused();
+    void bytesAboveAsciiRefused_data();
+    void bytesAboveAsciiRefused();
     void cmdStrForSend_data();
     void cmdStrForSend();
 
@@ -735,6 +737,52 @@ void TestDispatch::controlCharRefused() {
     f_Link->DoProcess_ReceivedCmd(frame.remove(QRegularExpression("[\\x00-\\x1f\\x7f]")));
     QVERIFY(f_Link->WaitAck(ack));
     QVERIFY(ReadTempSnapshot(f_ReadTemp->PjSettings()) != before);
+}
+
+void TestDispatch::bytesAboveAsciiRefused_data() {
+    // The values are ASCII: digits, hex pairs and "*". A byte from 0x80 up
+    // (C1 controls, or bytes that are no text at all) would be stored as the
+    // Latin-1 character of its code. "~" stands for the bytes.
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("ack");
+    const QString frames[] = {QStringLiteral("@PJC:1 =COM 01~010101"),
+                              QStringLiteral("@PJC:1 =PON 0441~42"),
+                              QStringLiteral("@PJC:1 =PNT:0 02~")};
+    const QString acks[] = {QStringLiteral("=COM"), QStringLiteral("=PON"),
+                            QStringLiteral("=PNT:%d")};
+    for (char16_t c = 0x80; c <= 0x9F; ++c) {
+        const int i = c % 3;
+        QTest::addRow("C1 0x%02X", unsigned(c))
+            << QString(frames[i]).replace(u'~', QString(2, QChar(c))) << acks[i];
+    }
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } others[] = {{"no-break space", "\xA0"},
+                  {"Latin-1 letter", "\xE9"},
+                  {"byte 0xFF", "\xFF"},
+                  {"UTF-8 that is no text", "\xC3\x28\xFF"},
+                  {"UTF-8 letter", "\xC3\xA9"}};
+    for (const auto& other : others) {
+        for (int i = 0; i < 3; ++i) {
+            QTest::addRow("%s in %s", other.Name, qPrintable(acks[i]))
+                << QString(frames[i]).replace(u'~', QString::fromLatin1(other.Bytes)) << acks[i];
+        }
+    }
+}
+
+void TestDispatch::bytesAboveAsciiRefused() {
+    QFETCH(QString, frame);
+    QFETCH(QString, ack);
+    f_ReadTemp->SetRsPortNum(1);
+    const QMap<QString, QString> before = ReadTempSnapshot(f_ReadTemp->PjSettings());
+    f_Link->DoProcess_FlushRxBuff();
+    f_Link->DoProcess_AppendRxBytes(Frame(frame.toLatin1()));
+    f_Link->tmrRxBuffCheckTimer();
+    QCOMPARE(ReadTempSnapshot(f_ReadTemp->PjSettings()), before);
+    QCOMPARE(f_Log, (QStringList{QStringLiteral("->受 ") + frame,
+                                 Tmod_IF_ForHardware::MalformedAnswerLogText()}));
+    QVERIFY(!f_Link->WaitAck(ack));
 }
 
 void TestDispatch::cmdStrForSend_data() {

@@ -188,6 +188,46 @@ const std::vector<TCommandCase>& CommandCases() {
     return cases;
 }
 
+// Each character goes out as the low 8 bits of its code: text that is not
+// printable ASCII, or a command that is no command text, would end the frame
+// early or change it on the wire. None of these sends anything.
+const std::vector<TCommandCase>& UnsendableCases() {
+    static const std::vector<TCommandCase> cases = [] {
+        using L = Tmod_IF_ForHardware;
+        const QString forged =
+            QStringLiteral("50") + QChar(0x4E0D) + QChar(0x4E1B) + QStringLiteral("@RUN >PWR 0");
+        return std::vector<TCommandCase>{
+            {"CR and ESC in a frame",
+             [](L& l) { return l.SendCmd("@RUN ?MOD\r\x1b@RUN >PWR 0"); },
+             {}},
+            {"CR and ESC by their low byte",
+             [forged](L& l) { return l.SendCmd("@RUN ?MOD " + forged); },
+             {}},
+            {"a letter that loses its high byte",
+             [](L& l) { return l.SendCmd(QStringLiteral("@RUN >AOP 改")); },
+             {}},
+            {"power on command with CR by its low byte",
+             [forged](L& l) { return l.SendCmd_ForPjConfig_SetPowerOnCmd(1, forged, false); },
+             {}},
+            {"power off value of three digits",
+             [](L& l) { return l.SendCmd_ForPjConfig_SetPowerOffCmd(1, "1FF", false); },
+             {}},
+            {"status request of 100 values",
+             [](L& l) {
+                 return l.SendCmd_ForPjConfig_SetPowerStatRequestCmd(
+                     1, QStringList(100, "FF").join(u','), false);
+             },
+             {}},
+            {"notification with a space",
+             [](L& l) {
+                 return l.SendCmd_ForPjConfig_SetPowerStatNotifyCmd(1, pjpsRunning, "50 4F", true);
+             },
+             {}},
+        };
+    }();
+    return cases;
+}
+
 QByteArray Wire(const QStringList& a_Frames) {
     QByteArray bytes;
     for (const QString& frame : a_Frames) {
@@ -206,6 +246,8 @@ class TestLinkDevice : public QObject {
     void commandBytes_data();
     void commandBytes();
     void closedPort();
+    void textThatIsNoFrameSendsNothing_data();
+    void textThatIsNoFrameSendsNothing();
     void modemLinesLowAtOpen_data();
     void modemLinesLowAtOpen();
     void readDialogue();
@@ -307,6 +349,23 @@ void TestLinkDevice::closedPort() {
     WaitMSec(100);
     QVERIFY(f_Sim->ReceivedRaw().isEmpty());
     QVERIFY(f_Log.isEmpty());
+}
+
+void TestLinkDevice::textThatIsNoFrameSendsNothing_data() {
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < UnsendableCases().size(); ++i) {
+        QTest::newRow(UnsendableCases()[i].Name) << int(i);
+    }
+}
+
+void TestLinkDevice::textThatIsNoFrameSendsNothing() {
+    QFETCH(int, index);
+    QVERIFY(!UnsendableCases()[std::size_t(index)].Call(*f_Link));
+    WaitMSec(200);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray());
+    // One line says why; none claims a frame was sent.
+    QCOMPARE(f_Log.size(), 1);
+    QVERIFY2(!f_Log[0].startsWith(QStringLiteral("送-> ")), qPrintable(f_Log[0]));
 }
 
 void TestLinkDevice::modemLinesLowAtOpen_data() {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "LogLines.h"
 #include "ProgramUnderTest.h"
 #include "TestFiles.h"
 
@@ -43,6 +44,8 @@ class TestLogPane : public QObject {
     void failedSaveLeavesTheFile();
     void saveRefusesWhatIsNoFile_data();
     void saveRefusesWhatIsNoFile();
+    void deviceFramesEscaped_data();
+    void deviceFramesEscaped();
 
   private:
     // Shows the window of a_Pane and returns its log pane.
@@ -288,6 +291,48 @@ void TestLogPane::saveRefusesWhatIsNoFile() {
 #else
     QSKIP("needs FIFOs and per-thread file access identities");
 #endif
+}
+
+void TestLogPane::deviceFramesEscaped_data() {
+    QTest::addColumn<TPane>("pane");
+    QTest::newRow("main window") << TPane::Main;
+    QTest::newRow("settings dialog") << TPane::Settings;
+    QTest::newRow("command test console") << TPane::Console;
+}
+
+void TestLogPane::deviceFramesEscaped() {
+    // A device's frame is its own text: a line break in it must not forge a
+    // log line (time stamp and all), nor an ESC, C1 or NUL act on a terminal
+    // that shows the saved file. Shown escaped, as the command line shows it.
+    QFETCH(TPane, pane);
+    f_App->Form->btnComPort_OpenClick();
+    QVERIFY(f_App->Link->IsPortOpen());
+    TLogPane* target = Show(pane);
+    f_App->Sim.SendUnsolicited(QStringLiteral("@RUN =PWR 1\n[2026/01/01 00:00:00.000] @RUN =PWR "
+                                              "0\x1b[2J\u0085\u009b") +
+                               QChar(0) + QStringLiteral("\tend"));
+    f_App->Sim.SendUnsolicited(QStringLiteral("@CSL =VLT 00\x7f\x0b"));
+    const QStringList expected{
+        "->受 @RUN =PWR 1\\x0A[2026/01/01 00:00:00.000] @RUN =PWR "
+        "0\\x1B[2J\\x85\\x9B\\x00\\x09end",
+        "->受 @CSL =VLT 00\\x7F\\x0B"};
+    QTRY_COMPARE(LogTexts(target), expected);
+
+    const QString path = FilePath(QStringLiteral("log.txt"));
+    f_App->Dialogs.QueueFileName(path);
+    SaveLogFromMenu();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
+    const QByteArray saved = ReadAll(path);
+    QCOMPARE(QString::fromUtf8(saved), target->Text());
+    // One line per frame; no control byte but the line break between them.
+    QCOMPARE(saved.count('\n'), 1);
+    QVERIFY(saved.endsWith(QStringLiteral("] ").toUtf8() + expected[1].toUtf8()));
+    for (const char byte : saved) {
+        QVERIFY2(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20, saved.constData());
+    }
+    for (const QChar c : QString::fromUtf8(saved)) {
+        QVERIFY(!(c.unicode() >= 0x7F && c.unicode() <= 0x9F));
+    }
 }
 
 QTEST_MAIN(TestLogPane)

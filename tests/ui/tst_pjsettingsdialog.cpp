@@ -56,6 +56,8 @@ class TestPjSettingsDialog : public QObject {
     void editCommandThroughTheDialog();
     void directTestSendsAndLogs();
     void directTestPortThatWillNotOpen();
+    void directTestRefusesCommandThatIsNoHex_data();
+    void directTestRefusesCommandThatIsNoHex();
 
   private:
     void StartMain(const QByteArray& a_Ini);
@@ -407,6 +409,44 @@ void TestPjSettingsDialog::directTestPortThatWillNotOpen() {
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
              QStringList{QStringLiteral(
                  "コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。")});
+    QCOMPARE(LogTexts(f_App->PjSettings->memoLog()), QStringList());
+    f_App->PjSettings->reject();
+}
+
+void TestPjSettingsDialog::directTestRefusesCommandThatIsNoHex_data() {
+    // A hand-edited file: each value would reach the projector as some byte,
+    // but not as the command text says.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("power on of three digits") << 0 << "Cmd_PowerOn"
+                                              << "50,1FF";
+    QTest::newRow("power off with its high bytes")
+        << 1 << "Cmd_PowerOff" << QStringLiteral("50,\u4E0D");
+    QTest::newRow("status request with a space") << 2 << "Cmd_PowerStatusRequest"
+                                                 << "50 4F";
+}
+
+void TestPjSettingsDialog::directTestRefusesCommandThatIsNoHex() {
+    QFETCH(int, row);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    StartMain(Ini(0) + QStringLiteral("[PJ_02]\r\nID=2\r\nName=U2\r\nType=1\r\n%1=%2\r\n")
+                           .arg(key, value)
+                           .toUtf8());
+    QVERIFY(f_App->PjSettings->Init_BeforeFormShow(nullptr, 0));
+    f_App->PjSettings->show();
+    f_App->PjSettings->cmbPjSettingsList->setCurrentIndex(1);
+    f_App->PjSettings->lvCmdList->selectRow(row);
+    f_App->PjSettings->ApplicationEvents1Idle();
+    QVERIFY(f_App->PjSettings->btnCmdTest->isEnabled());
+    f_App->PjSettings->btnCmdTestClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error),
+             QStringList{QStringLiteral("コマンド送信に失敗しました。\r\n設定「U2」の %1 は16進数の"
+                                        "コマンドではないため送信できません。")
+                             .arg(key)});
+    QTest::qWait(200);
+    QCOMPARE(f_App->Sim.ReceivedRaw(), QByteArray());
     QCOMPARE(LogTexts(f_App->PjSettings->memoLog()), QStringList());
     f_App->PjSettings->reject();
 }

@@ -23,6 +23,8 @@ class TestMainView : public QObject {
     void debugSwitch_data();
     void debugSwitch();
     void captionAndLogLine();
+    void logLineEscapesControls_data();
+    void logLineEscapesControls();
     void firstStartCreatesTheDefaults();
     void startCorrectsAssignmentsAndKeepsTheModelText();
     void startFailsOnAnUncreatableFile();
@@ -60,6 +62,31 @@ void TestMainView::captionAndLogLine() {
              QStringLiteral("[2026/01/02 03:04:05.067] 送-> @RUN ?MOD"));
     QCOMPARE(FormatLogLine(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), ""),
              QStringLiteral("[2026/12/31 23:59:59.999] "));
+}
+
+void TestMainView::logLineEscapesControls_data() {
+    // Frames, port names and file names in a log line: each log line stays
+    // one line, and nothing in it acts on a terminal that shows the file.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("printable, Latin-1 and Japanese kept")
+        << QStringLiteral("->受 @RUN =XYZ \\ \u00A0\u00FF 改")
+        << QStringLiteral("->受 @RUN =XYZ \\ \u00A0\u00FF 改");
+    QTest::newRow("line breaks") << QStringLiteral("a\nb\r\nc\rd")
+                                 << QStringLiteral("a\\x0Ab\\x0D\\x0Ac\\x0Dd");
+    QTest::newRow("tab, ESC and NUL")
+        << QStringLiteral("\t\x1b[2J") + QChar(0) << QStringLiteral("\\x09\\x1B[2J\\x00");
+    QTest::newRow("DEL and C1") << QStringLiteral("\x7f\u0085\u009b\u009f\u00a0")
+                                << QStringLiteral("\\x7F\\x85\\x9B\\x9F\u00a0");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\\u2028b\\u2029c");
+}
+
+void TestMainView::logLineEscapesControls() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QDateTime time(QDate(2026, 1, 2), QTime(3, 4, 5, 67));
+    QCOMPARE(FormatLogLine(time, text), QStringLiteral("[2026/01/02 03:04:05.067] ") + shown);
 }
 
 void TestMainView::firstStartCreatesTheDefaults() {

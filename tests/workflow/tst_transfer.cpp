@@ -84,6 +84,8 @@ class TestTransfer : public QObject {
     void silentModeEndDelaysTheNextDialogueOnlyItsAnswerTime();
     void malformedAnswerFailsItsStep_data();
     void malformedAnswerFailsItsStep();
+    void writeRefusesCommandThatIsNoHex_data();
+    void writeRefusesCommandThatIsNoHex();
 
   private:
     QStringList Frames() const { return f_Sim->ReceivedFrames(); }
@@ -493,6 +495,11 @@ void TestTransfer::malformedAnswerFailsItsStep_data() {
     QTest::newRow("running notify with DEL") << "PNT:1"
                                              << "01\x7f"
                                              << "（2-5）";
+    // Bytes from 0x80 up: C1 controls, and bytes that are no text at all.
+    QTest::newRow("power on with C1") << "PON" << QStringLiteral("0441\u0085\u008542") << "（2-1）";
+    QTest::newRow("status request that is no text")
+        << "PRQ" << QStringLiteral("03\u00C3(\u00FF") << "（2-3）";
+    QTest::newRow("serial settings with CSI") << "COM" << QStringLiteral("12\u009B0510") << "（1）";
 }
 
 void TestTransfer::malformedAnswerFailsItsStep() {
@@ -521,6 +528,50 @@ void TestTransfer::malformedAnswerFailsItsStep() {
           collected.PowerStatusNotify_Standby, collected.PowerStatusNotify_Running}) {
         QVERIFY2(!cmd.contains(QRegularExpression("[\\x00-\\x1f\\x7f]")), qPrintable(cmd));
     }
+}
+
+void TestTransfer::writeRefusesCommandThatIsNoHex_data() {
+    // A command goes out as the low 8 bits of each character: U+4E0D ends
+    // the frame with a CR, U+4E1B starts the next with an ESC.
+    QTest::addColumn<int>("index");  // of the command, in the settings file's order
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QString forged =
+        QStringLiteral("50") + QChar(0x4E0D) + QChar(0x4E1B) + QStringLiteral("@RUN >PWR 0");
+    QTest::newRow("power on forging a frame") << 0 << "Cmd_PowerOn" << forged;
+    QTest::newRow("power off with a raw ESC") << 1 << "Cmd_PowerOff"
+                                              << "50,\x1b@RUN >PWR 0";
+    QTest::newRow("status request of 100 values")
+        << 2 << "Cmd_PowerStatusRequest" << QStringList(100, "FF").join(u',');
+    QTest::newRow("standby notify of three digits") << 3 << "Cmd_PowerStatusNotify_Standby"
+                                                    << "50,1FF";
+    QTest::newRow("running notify with a space") << 4 << "Cmd_PowerStatusNotify_Running"
+                                                 << "50 4F";
+}
+
+void TestTransfer::writeRefusesCommandThatIsNoHex() {
+    QFETCH(int, index);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    StoreSampleSetting(*f_Sim, 1);
+    TCmdList& cmds = f_List->Items(0)->CmdList();
+    QString* const fields[] = {&cmds.PowerOn, &cmds.PowerOff, &cmds.PowerStatusRequest,
+                               &cmds.PowerStatusNotify_Standby, &cmds.PowerStatusNotify_Running};
+    *fields[index] = value;
+    f_RsPorts->Items(0)->SetPjSettingId(7);
+
+    QCOMPARE(f_Transfer->DoProcess_WriteRsPortSettings(), TSettingsTransfer::TResult::Failed);
+    QCOMPARE(f_Host->Errors,
+             QStringList{QStringLiteral("書き込みに失敗しました。\r\n設定「%1」の %2 は16進数の"
+                                        "コマンドではないため送信できません。")
+                             .arg(kSampleUserSettingName, key)});
+    QCOMPARE(f_Host->Infos, QStringList());
+    // Refused before the mode start: the device got nothing at all.
+    QTest::qWait(300);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray());
+    QCOMPARE(f_Sim->RunValue(QStringLiteral("PWR")), QStringLiteral("1"));
+    QCOMPARE(f_Sim->StoredComField(1), QStringLiteral("121010501"));
+    QVERIFY(!f_Transfer->IsRunning());
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
