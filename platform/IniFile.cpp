@@ -139,11 +139,14 @@ QString DecodeText(const QByteArray& a_Bytes, TIniEncoding a_Encoding, bool& a_E
     return text;
 }
 
+#ifndef Q_OS_WIN
+// On Windows the ANSI code page decides, and nothing is tried.
 bool IsExactIn(const QByteArray& a_Bytes, TIniEncoding a_Encoding) {
     bool exact = false;
     DecodeText(a_Bytes, a_Encoding, exact);
     return exact;
 }
+#endif
 
 EIniFileError NulBytesError() {
     return EIniFileError(

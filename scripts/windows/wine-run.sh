@@ -14,6 +14,13 @@ fi
 # output); no offer to install Mono or Gecko, which nothing here needs.
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Wine keeps the Unix QT_ variables (Linux Qt settings) from Windows programs,
+# but passes WINEQT_X on as QT_X: the tests' QT_QPA_PLATFORM goes that way.
+# Qt Test writes its results to standard output only where Qt logs there.
+export QT_FORCE_STDERR_LOGGING=1
+while IFS='=' read -r name _; do
+  case $name in QT_*) export "WINE$name=${!name}" ;; esac
+done < <(env)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   # Two tests starting at once must not both make the prefix.

@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QtTest>
+#include "QtTestCompat.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "CL_Types.h"
 #include "CL_cls_HardwareStatus.h"
 
-#include <QtTest>
+#include "QtTestCompat.h"
 
 class TestHardwareStatus : public QObject {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QtTest>
+#include "QtTestCompat.h"
 
 #include "TestFiles.h"
 

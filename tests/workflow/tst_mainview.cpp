@@ -7,7 +7,7 @@
 #include "wf_Messages.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include "QtTestCompat.h"
 
 #include "TestFiles.h"
 

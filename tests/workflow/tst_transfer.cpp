@@ -11,7 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include "QtTestCompat.h"
 
 #include <functional>
 #include <memory>
