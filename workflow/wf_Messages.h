@@ -22,3 +22,6 @@ inline const QString kMsg_CorrectionNotSaved = QStringLiteral(
     "できませんでした。");
 // "追加..." with the settings list at its limit.
 inline const QString kMsg_ListFull = QStringLiteral("登録数の上限に達しています。");
+// The direct projector link could not open its port or send.
+inline const QString kMsg_PjSendFailed =
+    QStringLiteral("コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。");
