@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -21,9 +22,11 @@ const QString kCaptionError = QStringLiteral("エラー");
 const QString kClose = QStringLiteral("閉じる");
 const QString kStop = QStringLiteral("中止");
 
-QString HexText(const TPjProbeRow& a_Row) {
-    QString text = HexLogLine(QString(), a_Row.Answer).trimmed();
-    if (a_Row.AnswerCut) {
+// The answer's first bytes, as many as the longest command has; the tip and
+// the log show all of it.
+QString HexText(const TPjProbeRow& a_Row, qsizetype a_MaxBytes) {
+    QString text = HexLogLine(QString(), a_Row.Answer.left(a_MaxBytes)).trimmed();
+    if (a_Row.AnswerCut || a_Row.Answer.size() > a_MaxBytes) {
         text += QStringLiteral(" …");
     }
     return text;
@@ -96,13 +99,38 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
             ->setText(GetBaudRateStr(planned[row].ComPortSettings.Baudrate()));
         DoProcess_ShowRow(row, planned[row]);
     }
+    // Every column as wide as the longest text it can get, header included
+    // (a match's result is bold).
+    QStringList outcomes;
+    for (const TPjProbeOutcome outcome :
+         {TPjProbeOutcome::Cancelled, TPjProbeOutcome::NoRequest, TPjProbeOutcome::BadCommand,
+          TPjProbeOutcome::MatchStandby, TPjProbeOutcome::MatchRunning, TPjProbeOutcome::Mismatch,
+          TPjProbeOutcome::NoAnswer}) {
+        outcomes << ProbeOutcomeText(outcome);
+    }
+    const QList<QStringList> longest{
+        {},
+        {QStringLiteral("38400")},
+        outcomes,
+        {QStringLiteral("9999 ms")},
+        {QStringLiteral("99 秒（推奨 99 秒）"), QStringLiteral("99 → 99 秒")},
+    };
+    QFont bold = lvProbeResult->font();
+    bold.setBold(true);
+    const QFontMetrics cellMetrics(bold);
+    const QFontMetrics headerMetrics = lvProbeResult->horizontalHeader()->fontMetrics();
+    const int margin = 2 * lvProbeResult->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
     lvProbeResult->resizeColumnsToContents();
+    for (int column = kColBaudrate; column < kColAnswer; ++column) {
+        int needed =
+            headerMetrics.horizontalAdvance(lvProbeResult->horizontalHeaderItem(column)->text());
+        for (const QString& text : longest[column]) {
+            needed = std::max(needed, cellMetrics.horizontalAdvance(text));
+        }
+        lvProbeResult->setColumnWidth(
+            column, std::max(lvProbeResult->columnWidth(column), needed + margin));
+    }
     lvProbeResult->setColumnWidth(kColName, std::max(lvProbeResult->columnWidth(kColName), 160));
-    lvProbeResult->setColumnWidth(kColResult,
-                                  std::max(lvProbeResult->columnWidth(kColResult),
-                                           lvProbeResult->fontMetrics().horizontalAdvance(
-                                               ProbeOutcomeText(TPjProbeOutcome::Mismatch)) +
-                                               24));
     layout->addWidget(lvProbeResult, 2);
 
     auto* progressRow = new QHBoxLayout;
@@ -146,6 +174,7 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
     connect(btnCancel, &QPushButton::clicked, this, &TFormPjProbe::reject);
     connect(lvProbeResult, &QTableWidget::itemSelectionChanged, this,
             &TFormPjProbe::DoProcess_UpdateGui);
+    connect(cmbRsPort, &QComboBox::currentIndexChanged, this, &TFormPjProbe::DoProcess_UpdateGui);
     resize(860, 600);
     DoProcess_UpdateGui();
 }
@@ -295,6 +324,8 @@ void TFormPjProbe::DoProcess_ShowRow(int a_TableRow, const TPjProbeRow& a_Result
                                            : QString());
     lvProbeResult->item(a_TableRow, kColTimeout)->setText(TimeoutText(a_Result));
     QTableWidgetItem* answer = lvProbeResult->item(a_TableRow, kColAnswer);
-    answer->setText(HexText(a_Result));
-    answer->setToolTip(answer->text());
+    answer->setText(HexText(a_Result, kMaxCmdValues));
+    answer->setToolTip(HexText(a_Result, kProbeMaxAnswerBytes));
+    // A long answer wraps onto lines of its own rather than hide.
+    lvProbeResult->resizeRowToContents(a_TableRow);
 }
