@@ -326,6 +326,10 @@ void TFormPjProbe::DoProcess_ShowRow(int a_TableRow, const TPjProbeRow& a_Result
     QTableWidgetItem* answer = lvProbeResult->item(a_TableRow, kColAnswer);
     answer->setText(HexText(a_Result, kMaxCmdValues));
     answer->setToolTip(HexText(a_Result, kProbeMaxAnswerBytes));
-    // A long answer wraps onto lines of its own rather than hide.
+    // A long answer wraps onto lines of its own rather than hide; a short
+    // one keeps the row as high as the others.
     lvProbeResult->resizeRowToContents(a_TableRow);
+    lvProbeResult->setRowHeight(a_TableRow,
+                                std::max(lvProbeResult->rowHeight(a_TableRow),
+                                         lvProbeResult->verticalHeader()->defaultSectionSize()));
 }
