@@ -18,28 +18,28 @@ bool EndsWith(const QByteArray& a_Heard, const TCmdPattern& a_Pattern) {
 
 bool SimProjectorFromSetting(const TPjSettings& a_Setting, TSimProjector& a_Projector,
                              QString& a_Error) {
-    const TCmdList& cmds = a_Setting.CmdList();
+    const TCmdList& l_Cmds = a_Setting.CmdList();
     const struct {
         const char* Key;
         const QString& Text;
         TCmdPattern* Pattern;
-    } commands[] = {
-        {"Cmd_PowerOn", cmds.PowerOn, &a_Projector.PowerOn},
-        {"Cmd_PowerOff", cmds.PowerOff, &a_Projector.PowerOff},
-        {"Cmd_PowerStatusRequest", cmds.PowerStatusRequest, &a_Projector.StatusRequest},
-        {"Cmd_PowerStatusNotify_Standby", cmds.PowerStatusNotify_Standby,
+    } l_Commands[] = {
+        {"Cmd_PowerOn", l_Cmds.PowerOn, &a_Projector.PowerOn},
+        {"Cmd_PowerOff", l_Cmds.PowerOff, &a_Projector.PowerOff},
+        {"Cmd_PowerStatusRequest", l_Cmds.PowerStatusRequest, &a_Projector.StatusRequest},
+        {"Cmd_PowerStatusNotify_Standby", l_Cmds.PowerStatusNotify_Standby,
          &a_Projector.NotifyStandby},
-        {"Cmd_PowerStatusNotify_Running", cmds.PowerStatusNotify_Running,
+        {"Cmd_PowerStatusNotify_Running", l_Cmds.PowerStatusNotify_Running,
          &a_Projector.NotifyRunning},
     };
-    for (const auto& command : commands) {
-        const std::optional<TCmdPattern> pattern = CmdStrToPattern(command.Text);
-        if (!pattern) {
+    for (const auto& l_Command : l_Commands) {
+        const std::optional<TCmdPattern> l_Pattern = CmdStrToPattern(l_Command.Text);
+        if (!l_Pattern) {
             a_Error = QStringLiteral("%1 is no command text: %2")
-                          .arg(QLatin1String(command.Key), command.Text);
+                          .arg(QLatin1String(l_Command.Key), l_Command.Text);
             return false;
         }
-        *command.Pattern = *pattern;
+        *l_Command.Pattern = *l_Pattern;
     }
     if (a_Projector.StatusRequest.isEmpty()) {
         a_Error = QStringLiteral("it has no status request");
@@ -49,12 +49,12 @@ bool SimProjectorFromSetting(const TPjSettings& a_Setting, TSimProjector& a_Proj
         a_Error = QStringLiteral("it lacks a status notification");
         return false;
     }
-    const TMyComPortSettings& com = a_Setting.ComPortSettings();
+    const TMyComPortSettings& l_Com = a_Setting.ComPortSettings();
     a_Projector.Name = a_Setting.PjSettingName();
-    a_Projector.BitsPerSec = BaudRateToBitsPerSec(com.Baudrate());
-    a_Projector.Parity = com.Parity() == prOdd    ? TSimParity::Odd
-                         : com.Parity() == prEven ? TSimParity::Even
-                                                  : TSimParity::None;
+    a_Projector.BitsPerSec = BaudRateToBitsPerSec(l_Com.Baudrate());
+    a_Projector.Parity = l_Com.Parity() == prOdd    ? TSimParity::Odd
+                         : l_Com.Parity() == prEven ? TSimParity::Even
+                                                    : TSimParity::None;
     return true;
 }
 
@@ -68,8 +68,8 @@ void TProjectorSimulator::ReceiveBytes(const QByteArray& a_Bytes) {
     }
     // Byte by byte: a command is acted on as soon as its last byte is in,
     // whatever else came in the same write.
-    for (const char byte : a_Bytes) {
-        f_Heard.append(byte);
+    for (const char l_Byte : a_Bytes) {
+        f_Heard.append(l_Byte);
         if (f_Heard.size() > kHeardWindow) {
             f_Heard.remove(0, f_Heard.size() - kHeardWindow);
         }
@@ -79,7 +79,7 @@ void TProjectorSimulator::ReceiveBytes(const QByteArray& a_Bytes) {
             if (!f_Faults.Silent) {
                 // The state of now, told after the delay.
                 QTimer::singleShot(f_Faults.AnswerDelayMSec, Qt::PreciseTimer, this,
-                                   [this, answer = Answer()] { DoProcess_SendAnswer(answer); });
+                                   [this, l_Answer = Answer()] { DoProcess_SendAnswer(l_Answer); });
             }
         } else if (EndsWith(f_Heard, f_Projector.PowerOn)) {
             f_Heard.clear();
@@ -94,31 +94,31 @@ void TProjectorSimulator::ReceiveBytes(const QByteArray& a_Bytes) {
 }
 
 QByteArray TProjectorSimulator::Answer() const {
-    const TCmdPattern& notify = f_Running ? f_Projector.NotifyRunning : f_Projector.NotifyStandby;
-    QByteArray answer = CmdPatternBytes(notify, kWildcardFill);
+    const TCmdPattern& l_Notify = f_Running ? f_Projector.NotifyRunning : f_Projector.NotifyStandby;
+    QByteArray l_Answer = CmdPatternBytes(l_Notify, kWildcardFill);
     if (!f_Faults.WrongByte) {
-        return answer;
+        return l_Answer;
     }
     // The last byte that is no wildcard, turned into one that makes neither
     // notification.
-    for (qsizetype i = answer.size() - 1; i >= 0; --i) {
-        if (notify[i] == kCmdWildcard) {
+    for (qsizetype l_Pos = l_Answer.size() - 1; l_Pos >= 0; --l_Pos) {
+        if (l_Notify[l_Pos] == kCmdWildcard) {
             continue;
         }
-        QByteArray wrong = answer;
-        wrong[i] = static_cast<char>(~wrong[i]);
-        if (!CmdPatternMatches(f_Projector.NotifyStandby, wrong) &&
-            !CmdPatternMatches(f_Projector.NotifyRunning, wrong)) {
-            return wrong;
+        QByteArray l_Wrong = l_Answer;
+        l_Wrong[l_Pos] = static_cast<char>(~l_Wrong[l_Pos]);
+        if (!CmdPatternMatches(f_Projector.NotifyStandby, l_Wrong) &&
+            !CmdPatternMatches(f_Projector.NotifyRunning, l_Wrong)) {
+            return l_Wrong;
         }
     }
-    return answer;
+    return l_Answer;
 }
 
 void TProjectorSimulator::DoProcess_SendAnswer(const QByteArray& a_Answer) {
-    const int pcRate = PcBitsPerSec();
-    emit AnswerSent(a_Answer, pcRate);
-    emit BytesToPc(
-        pcRate > 0 ? BytesAtLineSpeed(a_Answer, f_Projector.BitsPerSec, pcRate, f_Projector.Parity)
-                   : a_Answer);
+    const int l_PcRate = PcBitsPerSec();
+    emit AnswerSent(a_Answer, l_PcRate);
+    emit BytesToPc(l_PcRate > 0 ? BytesAtLineSpeed(a_Answer, f_Projector.BitsPerSec, l_PcRate,
+                                                   f_Projector.Parity)
+                                : a_Answer);
 }

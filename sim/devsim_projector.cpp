@@ -10,38 +10,38 @@
 
 namespace {
 
-const QString kRequestKey = QStringLiteral("Cmd_PowerStatusRequest");
+const QString c_RequestKey = QStringLiteral("Cmd_PowerStatusRequest");
 
 // The settings file as the window and the command line of this build find
 // it, without making any folder on the way.
 QString LibraryPath(const QString& a_IniFile) {
-    TSettingsFileRule rule;
+    TSettingsFileRule l_Rule;
     // The programs of a build share their folder and the name "pjconfig".
-    rule.ExeFullPath = QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig");
-    rule.Location = BuildSettingsLocation(rule.ExeFullPath);
-    rule.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    rule.Home = qEnvironmentVariable("HOME");
-    rule.IniVariable = qEnvironmentVariable("PJCONFIG_INI");
-    rule.CommandLineIni = a_IniFile;
-    return SettingsFileFullPath(rule);
+    l_Rule.ExeFullPath = QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig");
+    l_Rule.Location = BuildSettingsLocation(l_Rule.ExeFullPath);
+    l_Rule.XdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    l_Rule.Home = qEnvironmentVariable("HOME");
+    l_Rule.IniVariable = qEnvironmentVariable("PJCONFIG_INI");
+    l_Rule.CommandLineIni = a_IniFile;
+    return SettingsFileFullPath(l_Rule);
 }
 
 // The first section of a file that holds a setting's keys, read as one.
 bool SettingFromFile(const QString& a_Path, TPjSettingsList& a_One) {
-    const TIniFileImage file = TIniFileImage::FromFile(a_Path);
-    for (const QString& section : file.Sections()) {
-        if (!file.ValueExists(section, kRequestKey)) {
+    const TIniFileImage l_File = TIniFileImage::FromFile(a_Path);
+    for (const QString& l_Section : l_File.Sections()) {
+        if (!l_File.ValueExists(l_Section, c_RequestKey)) {
             continue;
         }
-        TIniFileImage one;
-        const QString target = TPjSettingsList::SectionName(1);
-        for (const QString& key : file.Keys(section)) {
-            one.WriteString(target, key, file.ReadString(section, key, QString()));
+        TIniFileImage l_One;
+        const QString l_Target = TPjSettingsList::SectionName(1);
+        for (const QString& l_Key : l_File.Keys(l_Section)) {
+            l_One.WriteString(l_Target, l_Key, l_File.ReadString(l_Section, l_Key, QString()));
         }
-        if (!one.ValueExists(target, QStringLiteral("Name"))) {
-            one.WriteString(target, QStringLiteral("Name"), QFileInfo(a_Path).fileName());
+        if (!l_One.ValueExists(l_Target, QStringLiteral("Name"))) {
+            l_One.WriteString(l_Target, QStringLiteral("Name"), QFileInfo(a_Path).fileName());
         }
-        a_One.ReadFromIni(one);
+        a_One.ReadFromIni(l_One);
         return a_One.Count() == 1;
     }
     return false;
@@ -51,47 +51,47 @@ bool SettingFromFile(const QString& a_Path, TPjSettingsList& a_One) {
 
 bool LoadSimProjector(const QString& a_Name, const QString& a_IniFile, TSimProjector& a_Projector,
                       QString& a_From, QString& a_Error) {
-    TPjSettingsList list;
-    const TPjSettings* setting = nullptr;
-    const QString library = LibraryPath(a_IniFile);
+    TPjSettingsList l_List;
+    const TPjSettings* l_Setting = nullptr;
+    const QString l_Library = LibraryPath(a_IniFile);
     try {
-        if (QFileInfo::exists(library)) {
-            list.Load(library);
-            setting = list.GetItem(a_Name);
-            a_From = library;
+        if (QFileInfo::exists(l_Library)) {
+            l_List.Load(l_Library);
+            l_Setting = l_List.GetItem(a_Name);
+            a_From = l_Library;
         } else if (!a_IniFile.isEmpty()) {
-            a_Error = QStringLiteral("no settings file %1").arg(library);
+            a_Error = QStringLiteral("no settings file %1").arg(l_Library);
             return false;
         }
-        if (setting == nullptr) {
-            list.Clear();
-            BuildPresetList(list);
-            setting = list.GetItem(a_Name);
+        if (l_Setting == nullptr) {
+            l_List.Clear();
+            BuildPresetList(l_List);
+            l_Setting = l_List.GetItem(a_Name);
             a_From = QStringLiteral("the built-in presets");
         }
-        if (setting == nullptr && QFileInfo(a_Name).isFile()) {
-            list.Clear();
-            if (!SettingFromFile(a_Name, list)) {
+        if (l_Setting == nullptr && QFileInfo(a_Name).isFile()) {
+            l_List.Clear();
+            if (!SettingFromFile(a_Name, l_List)) {
                 a_Error =
-                    QStringLiteral("%1 holds no setting (no %2 key)").arg(a_Name, kRequestKey);
+                    QStringLiteral("%1 holds no setting (no %2 key)").arg(a_Name, c_RequestKey);
                 return false;
             }
-            setting = list.Items(0);
+            l_Setting = l_List.Items(0);
             a_From = a_Name;
         }
     } catch (const EIniFileError& e) {
         a_Error = e.Message();
         return false;
     }
-    if (setting == nullptr) {
+    if (l_Setting == nullptr) {
         a_Error =
             QStringLiteral("no setting \"%1\" in %2 or the built-in presets, and no such file")
-                .arg(a_Name, library);
+                .arg(a_Name, l_Library);
         return false;
     }
-    QString why;
-    if (!SimProjectorFromSetting(*setting, a_Projector, why)) {
-        a_Error = QStringLiteral("cannot play \"%1\": %2").arg(setting->PjSettingName(), why);
+    QString l_Why;
+    if (!SimProjectorFromSetting(*l_Setting, a_Projector, l_Why)) {
+        a_Error = QStringLiteral("cannot play \"%1\": %2").arg(l_Setting->PjSettingName(), l_Why);
         return false;
     }
     return true;
