@@ -69,6 +69,8 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
             kProbeRuleText,
         this);
     txtRule->setWordWrap(true);
+    // Port and setting names are the user's text, never markup.
+    txtRule->setTextFormat(Qt::PlainText);
     layout->addWidget(txtRule);
 
     lvProbeResult = new QTableWidget(a_List.Count(), kColCount, this);
@@ -141,12 +143,14 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
     pbProbe->setValue(0);
     pbProbe->setFormat(QStringLiteral("%v / %m"));
     txtStatus = new QLabel(this);
+    txtStatus->setTextFormat(Qt::PlainText);
     progressRow->addWidget(pbProbe, 1);
     progressRow->addWidget(txtStatus, 2);
     layout->addLayout(progressRow);
 
     txtTakeNote = new QLabel(this);
     txtTakeNote->setWordWrap(true);
+    txtTakeNote->setTextFormat(Qt::PlainText);
     layout->addWidget(txtTakeNote);
 
     f_memoLog = new TLogPane(this);
