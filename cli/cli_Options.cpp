@@ -18,6 +18,7 @@ const QString kSetting = QStringLiteral("setting");
 const QString kVerify = QStringLiteral("verify");
 const QString kCompare = QStringLiteral("compare");
 const QString kWait = QStringLiteral("wait");
+const QString kAssign = QStringLiteral("assign");
 const QString kAnswerTimeout = QStringLiteral("answer-timeout");
 const QString kHelp = QStringLiteral("help");
 
@@ -49,6 +50,7 @@ const QList<TCommandDef>& CommandDefs() {
          false},
         {"status", TCliOptions::TCommand::Status, 0, "", {kPort}, true, true},
         {"send", TCliOptions::TCommand::Send, 1, "the TEXT to send", {kPort, kWait}, true, false},
+        {"probe", TCliOptions::TCommand::Probe, 0, "", {kPort, kSetting, kAssign}, true, true},
     };
     return defs;
 }
@@ -88,7 +90,22 @@ QString CliUsage() {
         "  send --port PORT TEXT [--wait MS]     send ESC TEXT CR and print every frame\n"
         "                                        received within MS ms (default 500,\n"
         "                                        at most 600000); none is a failure\n"
-        "--json prints the result of list, read and status as one JSON object.\n"
+        "  probe --port PORT [--setting NAME]... [--assign RSPORT]\n"
+        "                                        find the settings a projector on PORT\n"
+        "                                        answers to: each setting's status\n"
+        "                                        request with its serial parameters,\n"
+        "                                        the answer against its notifications;\n"
+        "                                        one line per setting: name, result,\n"
+        "                                        time in ms, answer in hex, by tabs.\n"
+        "                                        Each wait is the setting's receive\n"
+        "                                        time-out, at most 3 s. Exit 0 when a\n"
+        "                                        setting matched, 1 when none did.\n"
+        "                                        --assign assigns the one match to RS\n"
+        "                                        port 1 or 2 and raises its time-out to\n"
+        "                                        twice the answer time + 0.5 s, rounded\n"
+        "                                        up to seconds (never lowered; presets\n"
+        "                                        keep theirs)\n"
+        "--json prints the result of list, read, status and probe as one JSON object.\n"
         "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
         "unknown setting, rejected name, no setting assigned to the port, settings\n"
         "file not readable or writable.\n");
@@ -109,6 +126,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         {kVerify, {}},
         {kCompare, {}, QStringLiteral("NAME")},
         {kWait, {}, QStringLiteral("MS")},
+        {kAssign, {}, QStringLiteral("RSPORT")},
         {kHelp, {}},
         answerTimeout,
     });
@@ -119,16 +137,18 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
     if (parser.isSet(kHelp)) {
         return TCliParseResult::Help;
     }
+    const QStringList positionals = parser.positionalArguments();
+    const bool probe = positionals.value(0) == QLatin1String("probe");
     for (const QString& name : parser.optionNames()) {
-        if (parser.optionNames().count(name) > 1) {
+        // probe takes several settings; everything else once.
+        if (parser.optionNames().count(name) > 1 && !(probe && name == kSetting)) {
             a_Error = QStringLiteral("--%1 given more than once").arg(name);
             return TCliParseResult::Error;
         }
     }
 
-    const QStringList positionals = parser.positionalArguments();
     if (positionals.isEmpty()) {
-        a_Error = QStringLiteral("no command given (list, read, write, status or send)");
+        a_Error = QStringLiteral("no command given (list, read, write, status, send or probe)");
         return TCliParseResult::Error;
     }
     const QString word = positionals.first();
@@ -220,6 +240,26 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
             a_Error = QStringLiteral("send: --wait needs a number of milliseconds from 0 to %1")
                           .arg(kMaxMSec);
             return TCliParseResult::Error;
+        }
+    }
+    if (def->Command == TCliOptions::TCommand::Probe) {
+        options.HasSetting = false;
+        options.SettingName.clear();
+        for (const QString& name : parser.values(kSetting)) {
+            if (!options.ProbeSettings.contains(name)) {
+                options.ProbeSettings << name;
+            }
+        }
+        if (parser.isSet(kAssign)) {
+            const QString rsPort = parser.value(kAssign);
+            if (rsPort != QLatin1String("1") && rsPort != QLatin1String("2")) {
+                a_Error = QStringLiteral(
+                              "probe: --assign takes the RS port number, 1 or 2, not "
+                              "\"%1\"")
+                              .arg(EscapeControls(rsPort));
+                return TCliParseResult::Error;
+            }
+            options.AssignRsPortNum = rsPort.toInt();
         }
     }
     a_Options = options;

@@ -6,7 +6,7 @@
 // What the command line asks for, checked as far as it can be without the
 // settings file.
 struct TCliOptions {
-    enum class TCommand { List, Read, Write, Status, Send };
+    enum class TCommand { List, Read, Write, Status, Send, Probe };
 
     QString IniFile;  // empty: pjconfig.ini beside the program
     bool Verbose = false;
@@ -23,6 +23,10 @@ struct TCliOptions {
     QString CompareName;
     QString Text;        // send
     int WaitMSec = 500;  // send
+    // probe: the --setting names, each once (none: all), and the RS port of
+    // --assign, 1 or 2 (0: none).
+    QStringList ProbeSettings;
+    int AssignRsPortNum = 0;
     // Not in the usage: tests shorten the device's 5 s answer time so that a
     // silent step does not cost 5 s each. 0 leaves the link's own.
     int AnswerTimeoutMSec = 0;

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "cli_Output.h"
+#include "cli_Probe.h"
 #include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
@@ -212,6 +213,8 @@ int TCliSession::Run() {
                 return DoProcess_Status();
             case TCliOptions::TCommand::Send:
                 return DoProcess_Send();
+            case TCliOptions::TCommand::Probe:
+                return DoProcess_Probe();
         }
     } catch (const EIniFileError& e) {
         CliPrintErr(e.Message());
@@ -622,4 +625,13 @@ int TCliSession::DoProcess_Send() {
         return kExit_DeviceFailed;
     }
     return kExit_Done;
+}
+
+// ---------------------------------------------------------------- probe
+
+int TCliSession::DoProcess_Probe() {
+    // A projector on the port, not the device: the link stays closed.
+    TCliProbe probe(f_Options, f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
+                    f_RsPortSettingsList);
+    return probe.Run();
 }

@@ -38,6 +38,7 @@ class TCliSession : public TSettingsTransferHost {
     int DoProcess_Write();
     int DoProcess_Status();
     int DoProcess_Send();
+    int DoProcess_Probe();
 
     // The limit and the dialog's name checks for --add; the message and
     // false when the name cannot be added to a_PjSettingsList.

@@ -39,14 +39,14 @@ bool IsValidCmdStr(const QString& a_Text) {
     return values.size() <= kMaxCmdValues;
 }
 
-std::optional<QByteArray> CmdStrToBytes(const QString& a_Text) {
-    QByteArray bytes;
+std::optional<TCmdPattern> CmdStrToPattern(const QString& a_Text) {
+    TCmdPattern pattern;
     if (a_Text.isEmpty()) {
-        return bytes;
+        return pattern;
     }
     for (const QString& value : a_Text.split(u',')) {
         if (value == QLatin1String("**")) {
-            bytes.append('*');
+            pattern.append(kCmdWildcard);
             continue;
         }
         bool ok = false;
@@ -54,7 +54,46 @@ std::optional<QByteArray> CmdStrToBytes(const QString& a_Text) {
         if (!ok || value.isEmpty() || value.startsWith(u'+') || value.startsWith(u'-')) {
             return std::nullopt;
         }
-        bytes.append(static_cast<char>(number & 0xFF));
+        pattern.append(static_cast<int>(number & 0xFF));
+    }
+    return pattern;
+}
+
+std::optional<QByteArray> CmdStrToBytes(const QString& a_Text) {
+    const std::optional<TCmdPattern> pattern = CmdStrToPattern(a_Text);
+    if (!pattern) {
+        return std::nullopt;
+    }
+    // A wildcard goes out as the asterisk the text shows.
+    return CmdPatternBytes(*pattern, '*');
+}
+
+namespace {
+bool FitsSoFar(const TCmdPattern& a_Pattern, const QByteArray& a_Bytes) {
+    for (qsizetype i = 0; i < a_Bytes.size(); ++i) {
+        const int want = a_Pattern[i];
+        if (want != kCmdWildcard && want != static_cast<unsigned char>(a_Bytes[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool CmdPatternMatches(const TCmdPattern& a_Pattern, const QByteArray& a_Bytes) {
+    return !a_Pattern.isEmpty() && a_Pattern.size() == a_Bytes.size() &&
+           FitsSoFar(a_Pattern, a_Bytes);
+}
+
+bool CmdPatternContinues(const TCmdPattern& a_Pattern, const QByteArray& a_Bytes) {
+    return a_Bytes.size() < a_Pattern.size() && FitsSoFar(a_Pattern, a_Bytes);
+}
+
+QByteArray CmdPatternBytes(const TCmdPattern& a_Pattern, char a_Fill) {
+    QByteArray bytes;
+    bytes.reserve(a_Pattern.size());
+    for (const int value : a_Pattern) {
+        bytes.append(value == kCmdWildcard ? a_Fill : static_cast<char>(value));
     }
     return bytes;
 }

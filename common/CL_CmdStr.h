@@ -7,6 +7,8 @@
 #include <QChar>
 #include <QString>
 
+#include <QList>
+
 #include <optional>
 
 // At most this many values (bytes) in one command.
@@ -23,6 +25,22 @@ bool IsValidCmdStr(const QString& a_Text);
 // value read as a hex number, its low 8 bits. Nothing when a value is not a
 // hex number (a hand-edited file). An empty text gives no bytes.
 std::optional<QByteArray> CmdStrToBytes(const QString& a_Text);
+
+// A command as bytes to look for: each value 0 to 255, or kCmdWildcard where
+// the text has "**", which stands for any byte.
+using TCmdPattern = QList<int>;
+constexpr int kCmdWildcard = -1;
+
+// As CmdStrToBytes, but "**" as kCmdWildcard. Nothing when a value is not a
+// hex number; an empty text gives an empty pattern.
+std::optional<TCmdPattern> CmdStrToPattern(const QString& a_Text);
+// a_Bytes is the pattern: as long, each byte equal or under a "**". An empty
+// pattern (no command) matches nothing.
+bool CmdPatternMatches(const TCmdPattern& a_Pattern, const QByteArray& a_Bytes);
+// a_Bytes can still grow into the pattern: shorter, and each byte so far fits.
+bool CmdPatternContinues(const TCmdPattern& a_Pattern, const QByteArray& a_Bytes);
+// The bytes a projector sends for a pattern, a_Fill for each "**".
+QByteArray CmdPatternBytes(const TCmdPattern& a_Pattern, char a_Fill);
 
 // a_Prefix, then each byte as two upper-case hex digits and a space:
 // "送-> 50 4F 4E 2A 2A ".

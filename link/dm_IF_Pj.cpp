@@ -43,6 +43,7 @@ void Tmod_IF_Pj::ComPortRxChar(qint64 a_Count) {
     const QByteArray bytes = f_ComPort->Read(a_Count);
     if (!bytes.isEmpty()) {
         WriteLog(HexLogLine(QStringLiteral("->受 "), bytes));
+        emit BytesReceived(bytes);
     }
 }
 

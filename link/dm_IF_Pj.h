@@ -31,10 +31,15 @@ class Tmod_IF_Pj : public QObject {
     // bytes in order, then logs them. False (and no log line) on a failure.
     bool SendTestCmd(const QByteArray& a_Cmd);
     TComPort* ComPort() const { return f_ComPort; }
+    // A line of the link's own (what is being tried, and what came of it).
+    void WriteLog(const QString& a_Text) const;
+
+  signals:
+    // The bytes of one receive event, after their log line.
+    void BytesReceived(const QByteArray& a_Bytes);
 
   private:
     void ComPortRxChar(qint64 a_Count);
-    void WriteLog(const QString& a_Text) const;
 
     TComPort* f_ComPort;
     TLogWriter f_LogWriter;

@@ -22,7 +22,7 @@ bool IsOneProjectorModel(const QString& a_Model) {
 }  // namespace
 
 TDeviceSimulator::TDeviceSimulator(QObject* a_Parent)
-    : QObject(a_Parent), f_OutTimer(new QTimer(this)) {
+    : TSimFarEnd(a_Parent), f_OutTimer(new QTimer(this)) {
     f_RunValues = {
         {QStringLiteral("PWR"), QStringLiteral("1")},
         {QStringLiteral("GPO:0"), QStringLiteral("000N0N")},

@@ -4,11 +4,12 @@
 // by the PC and answers them as the device does. QtCore only; it knows nothing
 // about ports. TSimPtyEndpoint (or a test) carries the bytes.
 
+#include "SimFarEnd.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,7 @@ struct TSimFaults {
     bool Unterminated = false;
 };
 
-class TDeviceSimulator : public QObject {
+class TDeviceSimulator : public TSimFarEnd {
     Q_OBJECT
 
   public:
@@ -53,7 +54,7 @@ class TDeviceSimulator : public QObject {
     ~TDeviceSimulator() override;
 
     // Bytes written by the PC, in any chunking.
-    void ReceiveBytes(const QByteArray& a_Bytes);
+    void ReceiveBytes(const QByteArray& a_Bytes) override;
 
     // Default "KTR-PV71A". Decides the width of the projector power answer.
     void SetModel(const QString& a_Model);
@@ -70,7 +71,7 @@ class TDeviceSimulator : public QObject {
     void HangUp();
     bool IsHungUp() const { return f_HungUp; }
     // A new line is up (TSimPtyEndpoint::Start): answer again.
-    void ClearHangUp() { f_HungUp = false; }
+    void ClearHangUp() override { f_HungUp = false; }
 
     // "RUN" or "PJC".
     QString RunMode() const { return f_RunMode; }
@@ -99,12 +100,10 @@ class TDeviceSimulator : public QObject {
     void ClearReceived();
 
   signals:
-    // One write of the device to the PC.
-    void BytesToPc(const QByteArray& a_Bytes);
+    // (BytesToPc: one write of the device to the PC.)
     void FrameReceived(const QString& a_Content);
     // An answer or unsolicited frame was queued for writing.
     void FrameQueued(const QString& a_Content);
-    void HangUpRequested();
 
   private:
     struct TPortStore {

@@ -2,7 +2,7 @@
 
 #ifdef Q_OS_UNIX
 
-#include "DeviceSimulator.h"
+#include "SimFarEnd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,25 +51,54 @@ bool MakeRaw(int a_Fd) {
 
 }  // namespace
 
-TSimPtyEndpoint::TSimPtyEndpoint(TDeviceSimulator* a_Simulator, QObject* a_Parent)
-    : QObject(a_Parent) {
+TSimPtyEndpoint::TSimPtyEndpoint(TSimFarEnd* a_Simulator, QObject* a_Parent) : QObject(a_Parent) {
     AttachSimulator(a_Simulator);
 }
 
 TSimPtyEndpoint::~TSimPtyEndpoint() {
+    AttachSimulator(nullptr);  // its speed source points here
     CloseLine();
     RemoveLink();
 }
 
-void TSimPtyEndpoint::AttachSimulator(TDeviceSimulator* a_Simulator) {
+void TSimPtyEndpoint::AttachSimulator(TSimFarEnd* a_Simulator) {
     if (f_Simulator) {
         disconnect(f_Simulator, nullptr, this, nullptr);
+        f_Simulator->SetPcSpeedSource({});
     }
     f_Simulator = a_Simulator;
     if (f_Simulator) {
-        connect(f_Simulator, &TDeviceSimulator::BytesToPc, this, &TSimPtyEndpoint::DoProcess_Write);
-        connect(f_Simulator, &TDeviceSimulator::HangUpRequested, this, &TSimPtyEndpoint::HangUp);
+        connect(f_Simulator, &TSimFarEnd::BytesToPc, this, &TSimPtyEndpoint::DoProcess_Write);
+        connect(f_Simulator, &TSimFarEnd::HangUpRequested, this, &TSimPtyEndpoint::HangUp);
         connect(f_Simulator, &QObject::destroyed, this, [this] { f_Simulator = nullptr; });
+        f_Simulator->SetPcSpeedSource([this] { return PcBitsPerSec(); });
+    }
+}
+
+int TSimPtyEndpoint::PcBitsPerSec() const {
+    termios l_Tio{};
+    if (f_Slave < 0 || ::tcgetattr(f_Slave, &l_Tio) != 0) {
+        return 0;
+    }
+    switch (::cfgetospeed(&l_Tio)) {
+        case B1200:
+            return 1200;
+        case B2400:
+            return 2400;
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        default:
+            return 0;
     }
 }
 

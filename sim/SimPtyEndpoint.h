@@ -1,7 +1,7 @@
 #pragma once
 
-// Serves a TDeviceSimulator on a pseudo-terminal, so the PC side talks to it
-// through a real serial port path. Unix only.
+// Serves a simulated device or projector on a pseudo-terminal, so the PC side
+// talks to it through a real serial port path. Unix only.
 
 #include <QtGlobal>
 
@@ -12,18 +12,18 @@
 #include <QString>
 
 class QSocketNotifier;
-class TDeviceSimulator;
+class TSimFarEnd;
 
 class TSimPtyEndpoint : public QObject {
     Q_OBJECT
 
   public:
-    explicit TSimPtyEndpoint(TDeviceSimulator* a_Simulator = nullptr, QObject* a_Parent = nullptr);
+    explicit TSimPtyEndpoint(TSimFarEnd* a_Simulator = nullptr, QObject* a_Parent = nullptr);
     ~TSimPtyEndpoint() override;
 
     // Bytes from the PC go to the simulator, its answers to the PC; its
-    // HangUpRequested closes the line.
-    void AttachSimulator(TDeviceSimulator* a_Simulator);
+    // HangUpRequested closes the line. It reads the PC's bit rate from here.
+    void AttachSimulator(TSimFarEnd* a_Simulator);
 
     // Opens the pty and points a_LinkPath (default: a name under the temp
     // folder, unique per process) at its slave side. An existing symlink there
@@ -41,6 +41,10 @@ class TSimPtyEndpoint : public QObject {
     // The pty's own device path (/dev/pts/N).
     QString SlavePath() const { return f_SlavePath; }
     QString ErrorString() const { return f_ErrorString; }
+    // The bit rate the PC set on its side (the pty keeps it, though no bit
+    // ever travels at it); 0 without a line or for a rate it cannot name.
+    // The parity the PC set is not kept: Linux clears it on a pty.
+    int PcBitsPerSec() const;
 
   signals:
     void HungUp();
@@ -53,7 +57,7 @@ class TSimPtyEndpoint : public QObject {
     void RemoveLink();
     bool Fail(const char* a_What, const QString& a_Path = {});
 
-    TDeviceSimulator* f_Simulator = nullptr;
+    TSimFarEnd* f_Simulator = nullptr;
     int f_Master = -1;
     // Held open so the master never sees EIO while the PC side closes and
     // reopens the port.

@@ -1,9 +1,13 @@
-// pjconfig-devsim: the simulated device on a pseudo-terminal, for running and
-// testing pjconfig without hardware. Prints the port path to open, then serves
-// until SIGINT/SIGTERM (or a simulated hang-up).
+// pjconfig-devsim: the simulated device, or with --projector a projector, on a
+// pseudo-terminal, for running and testing pjconfig without hardware. Prints
+// the port path to open, then serves until SIGINT/SIGTERM (or a simulated
+// hang-up).
 
+#include "CL_CmdStr.h"
 #include "DeviceSimulator.h"
+#include "ProjectorSimulator.h"
 #include "SimPtyEndpoint.h"
+#include "devsim_projector.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -12,6 +16,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,6 +80,168 @@ bool IntOption(const QCommandLineParser& a_Parser, const QString& a_Name, int a_
     return false;
 }
 
+const QStringList c_DeviceOptions = {QStringLiteral("model"),        QStringLiteral("silent"),
+                                     QStringLiteral("garbage"),      QStringLiteral("split"),
+                                     QStringLiteral("split-gap"),    QStringLiteral("trailing"),
+                                     QStringLiteral("wrong-mode"),   QStringLiteral("unterminated"),
+                                     QStringLiteral("hangup-after"), QStringLiteral("battery")};
+const QStringList c_ProjectorOptions = {QStringLiteral("ini"), QStringLiteral("running"),
+                                        QStringLiteral("no-answer"), QStringLiteral("wrong-byte")};
+
+// What is served, and the line that tells the user where, given the port.
+struct TFarEnd {
+    std::unique_ptr<TSimFarEnd> Sim;
+    std::function<QString(const QString&)> Banner;
+};
+
+// An option of the other kind of far end is a mistake, not something to
+// ignore: the user expects it to act.
+bool RefuseOptions(const QCommandLineParser& a_Parser, const QStringList& a_Options,
+                   const QString& a_Why) {
+    for (const QString& l_Name : a_Options) {
+        if (a_Parser.isSet(l_Name)) {
+            Print(stderr, QStringLiteral("pjconfig-devsim: --%1 %2").arg(l_Name, a_Why));
+            return false;
+        }
+    }
+    return true;
+}
+
+TFarEnd MakeDevice(const QCommandLineParser& a_Parser) {
+    if (!RefuseOptions(a_Parser, c_ProjectorOptions, QStringLiteral("needs --projector"))) {
+        return {};
+    }
+    auto l_Sim = std::make_unique<TDeviceSimulator>();
+    if (a_Parser.isSet(QStringLiteral("model"))) {
+        const QString l_Model = a_Parser.value(QStringLiteral("model"));
+        if (!c_Models.contains(l_Model)) {
+            Print(stderr, QStringLiteral("pjconfig-devsim: unknown model \"%1\"; the models are %2")
+                              .arg(l_Model, c_Models.join(QStringLiteral(", "))));
+            return {};
+        }
+        l_Sim->SetModel(l_Model);
+    }
+    TSimFaults l_Faults;
+    l_Faults.SplitGapMSec = 10;
+    int l_Battery = l_Sim->BatteryLevel();
+    if (!IntOption(a_Parser, QStringLiteral("delay"), 0, INT_MAX, l_Faults.AnswerDelayMSec) ||
+        !IntOption(a_Parser, QStringLiteral("split"), 0, INT_MAX, l_Faults.SplitChunkBytes) ||
+        !IntOption(a_Parser, QStringLiteral("split-gap"), 0, INT_MAX, l_Faults.SplitGapMSec) ||
+        !IntOption(a_Parser, QStringLiteral("hangup-after"), 1, INT_MAX, l_Faults.HangUpAfterFrames,
+                   QStringLiteral("leave it out for a line that never hangs up")) ||
+        !IntOption(a_Parser, QStringLiteral("battery"), 0, c_MaxBatteryLevel, l_Battery,
+                   QStringLiteral("the answer holds four digits"))) {
+        return {};
+    }
+    l_Sim->SetBatteryLevel(l_Battery);
+    for (const QString& l_Op :
+         a_Parser.value(QStringLiteral("silent")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        l_Faults.SilentOps.insert(l_Op.trimmed());
+    }
+    if (a_Parser.isSet(QStringLiteral("garbage"))) {
+        l_Faults.Garbage = QByteArrayLiteral("\x00#noise\xff");
+    }
+    l_Faults.TrailingFrame = a_Parser.value(QStringLiteral("trailing"));
+    l_Faults.WrongModeAnswer = a_Parser.isSet(QStringLiteral("wrong-mode"));
+    l_Faults.Unterminated = a_Parser.isSet(QStringLiteral("unterminated"));
+    l_Sim->SetFaults(l_Faults);
+
+    if (a_Parser.isSet(QStringLiteral("verbose"))) {
+        QObject::connect(
+            l_Sim.get(), &TDeviceSimulator::FrameReceived,
+            [](const QString& a_Content) { Print(stderr, QStringLiteral("<- ") + a_Content); });
+        QObject::connect(l_Sim.get(), &TDeviceSimulator::FrameQueued, [](const QString& a_Content) {
+            Print(stderr, QStringLiteral("-> ") + a_Content);
+        });
+    }
+    const QString l_Model = l_Sim->Model();
+    return {
+        std::move(l_Sim), [l_Model](const QString& a_Port) {
+            return QStringLiteral("pjconfig-devsim: device on %1 (model %2)").arg(a_Port, l_Model);
+        }};
+}
+
+TFarEnd MakeProjector(const QCommandLineParser& a_Parser) {
+    if (!RefuseOptions(a_Parser, c_DeviceOptions,
+                       QStringLiteral("is for the device; a projector takes --delay, "
+                                      "--no-answer, --wrong-byte and --running"))) {
+        return {};
+    }
+    TSimProjector l_Projector;
+    QString l_From;
+    QString l_Error;
+    if (!LoadSimProjector(a_Parser.value(QStringLiteral("projector")),
+                          a_Parser.value(QStringLiteral("ini")), l_Projector, l_From, l_Error)) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: --projector: ") + l_Error);
+        return {};
+    }
+    TSimProjectorFaults l_Faults;
+    if (!IntOption(a_Parser, QStringLiteral("delay"), 0, INT_MAX, l_Faults.AnswerDelayMSec)) {
+        return {};
+    }
+    l_Faults.Silent = a_Parser.isSet(QStringLiteral("no-answer"));
+    l_Faults.WrongByte = a_Parser.isSet(QStringLiteral("wrong-byte"));
+    auto l_Sim = std::make_unique<TProjectorSimulator>(l_Projector);
+    l_Sim->SetFaults(l_Faults);
+    l_Sim->SetRunning(a_Parser.isSet(QStringLiteral("running")));
+
+    if (a_Parser.isSet(QStringLiteral("verbose"))) {
+        TProjectorSimulator* l_Raw = l_Sim.get();
+        QObject::connect(l_Raw, &TProjectorSimulator::CommandHeard, [l_Raw](const QString& a_What) {
+            Print(stderr, QStringLiteral("<- %1 (the PC at %2 bit/s)")
+                              .arg(a_What)
+                              .arg(l_Raw->PcBitsPerSec()));
+        });
+        QObject::connect(
+            l_Raw, &TProjectorSimulator::AnswerSent,
+            [l_Raw](const QByteArray& a_Bytes, int a_PcBitsPerSec) {
+                QString l_Line = HexLogLine(QStringLiteral("-> "), a_Bytes).trimmed();
+                if (a_PcBitsPerSec > 0 && a_PcBitsPerSec != l_Raw->Projector().BitsPerSec) {
+                    l_Line +=
+                        QStringLiteral(" (the PC reads at %1 bit/s: garbled)").arg(a_PcBitsPerSec);
+                }
+                Print(stderr, l_Line);
+            });
+    }
+    const QString l_Parity = l_Projector.Parity == TSimParity::Even  ? QStringLiteral("even")
+                             : l_Projector.Parity == TSimParity::Odd ? QStringLiteral("odd")
+                                                                     : QStringLiteral("no");
+    // The name last: it may hold blanks and brackets.
+    const QString l_Details = QStringLiteral("(%1 bit/s, %2 parity, from %3): ")
+                                  .arg(l_Projector.BitsPerSec)
+                                  .arg(l_Parity, l_From) +
+                              l_Projector.Name;
+    return {std::move(l_Sim), [l_Details](const QString& a_Port) {
+                return QStringLiteral("pjconfig-devsim: projector on ") + a_Port + u' ' + l_Details;
+            }};
+}
+
+int Serve(QCoreApplication& a_App, const TFarEnd& a_FarEnd, const QString& a_Link) {
+    if (!InstallSignalHandlers()) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: cannot install signal handlers"));
+        return 1;
+    }
+    QSocketNotifier l_SignalNotifier(g_SignalFds[1], QSocketNotifier::Read);
+    QObject::connect(&l_SignalNotifier, &QSocketNotifier::activated, &a_App, [] {
+        char l_Byte = 0;
+        [[maybe_unused]] const ssize_t l_N = ::read(g_SignalFds[1], &l_Byte, 1);
+        QCoreApplication::quit();
+    });
+
+    TSimPtyEndpoint l_Endpoint(a_FarEnd.Sim.get());
+    if (!l_Endpoint.Start(a_Link)) {
+        Print(stderr, QStringLiteral("pjconfig-devsim: %1").arg(l_Endpoint.ErrorString()));
+        return 1;
+    }
+    QObject::connect(&l_Endpoint, &TSimPtyEndpoint::HungUp, &a_App, [] {
+        Print(stderr, QStringLiteral("pjconfig-devsim: line hung up"));
+        QCoreApplication::quit();
+    });
+
+    Print(stdout, a_FarEnd.Banner(l_Endpoint.PortPath()));
+    return a_App.exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -81,9 +249,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("pjconfig-devsim"));
 
     QCommandLineParser l_Parser;
-    l_Parser.setApplicationDescription(
-        QStringLiteral("Simulated pjconfig device on a pseudo-terminal. Prints the port path to "
-                       "open, then serves until interrupted."));
+    l_Parser.setApplicationDescription(QStringLiteral(
+        "Simulated pjconfig device (or, with --projector, a projector) on a pseudo-terminal. "
+        "Prints the port path to open, then serves until interrupted."));
     l_Parser.addHelpOption();
     l_Parser.addOptions({
         {QStringLiteral("model"),
@@ -95,7 +263,9 @@ int main(int argc, char* argv[]) {
              "Port path to create (a symlink to the pty). Default: pjconfig-devsim-<pid> "
              "in the temp folder."),
          QStringLiteral("PATH")},
-        {QStringLiteral("delay"), QStringLiteral("Answer each frame after MS milliseconds."),
+        {QStringLiteral("delay"),
+         QStringLiteral("Answer each frame (a projector: each status request) after MS "
+                        "milliseconds."),
          QStringLiteral("MS")},
         {QStringLiteral("silent"),
          QStringLiteral("Drop frames with these operations, e.g. ?COM,>PON,>PJC (no channel)."),
@@ -118,7 +288,21 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("battery"),
          QStringLiteral("Console box battery level, 0 to %1 (default 75).").arg(c_MaxBatteryLevel),
          QStringLiteral("N")},
-        {QStringLiteral("verbose"), QStringLiteral("Log every frame received and sent to stderr.")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("Log every frame (a projector: every command and answer) to stderr.")},
+        {QStringLiteral("projector"),
+         QStringLiteral("Play a projector instead of the device: the setting NAME of the settings "
+                        "library (or a built-in preset), or a file holding one setting."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("ini"),
+         QStringLiteral("With --projector: the settings file to look NAME up in."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("running"),
+         QStringLiteral("With --projector: start powered on (default: standby).")},
+        {QStringLiteral("no-answer"),
+         QStringLiteral("With --projector: hear the commands, never answer.")},
+        {QStringLiteral("wrong-byte"),
+         QStringLiteral("With --projector: one byte of each answer is wrong.")},
     });
     l_Parser.process(l_App);
     if (!l_Parser.positionalArguments().isEmpty()) {
@@ -127,72 +311,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    TDeviceSimulator l_Sim;
-    if (l_Parser.isSet(QStringLiteral("model"))) {
-        const QString l_Model = l_Parser.value(QStringLiteral("model"));
-        if (!c_Models.contains(l_Model)) {
-            Print(stderr, QStringLiteral("pjconfig-devsim: unknown model \"%1\"; the models are %2")
-                              .arg(l_Model, c_Models.join(QStringLiteral(", "))));
-            return 2;
-        }
-        l_Sim.SetModel(l_Model);
-    }
-    TSimFaults l_Faults;
-    l_Faults.SplitGapMSec = 10;
-    int l_Battery = l_Sim.BatteryLevel();
-    if (!IntOption(l_Parser, QStringLiteral("delay"), 0, INT_MAX, l_Faults.AnswerDelayMSec) ||
-        !IntOption(l_Parser, QStringLiteral("split"), 0, INT_MAX, l_Faults.SplitChunkBytes) ||
-        !IntOption(l_Parser, QStringLiteral("split-gap"), 0, INT_MAX, l_Faults.SplitGapMSec) ||
-        !IntOption(l_Parser, QStringLiteral("hangup-after"), 1, INT_MAX, l_Faults.HangUpAfterFrames,
-                   QStringLiteral("leave it out for a line that never hangs up")) ||
-        !IntOption(l_Parser, QStringLiteral("battery"), 0, c_MaxBatteryLevel, l_Battery,
-                   QStringLiteral("the answer holds four digits"))) {
+    TFarEnd l_FarEnd = l_Parser.isSet(QStringLiteral("projector")) ? MakeProjector(l_Parser)
+                                                                   : MakeDevice(l_Parser);
+    if (!l_FarEnd.Sim) {
         return 2;
     }
-    l_Sim.SetBatteryLevel(l_Battery);
-    for (const QString& l_Op :
-         l_Parser.value(QStringLiteral("silent")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        l_Faults.SilentOps.insert(l_Op.trimmed());
-    }
-    if (l_Parser.isSet(QStringLiteral("garbage"))) {
-        l_Faults.Garbage = QByteArrayLiteral("\x00#noise\xff");
-    }
-    l_Faults.TrailingFrame = l_Parser.value(QStringLiteral("trailing"));
-    l_Faults.WrongModeAnswer = l_Parser.isSet(QStringLiteral("wrong-mode"));
-    l_Faults.Unterminated = l_Parser.isSet(QStringLiteral("unterminated"));
-    l_Sim.SetFaults(l_Faults);
-
-    if (l_Parser.isSet(QStringLiteral("verbose"))) {
-        QObject::connect(&l_Sim, &TDeviceSimulator::FrameReceived, [](const QString& a_Content) {
-            Print(stderr, QStringLiteral("<- ") + a_Content);
-        });
-        QObject::connect(&l_Sim, &TDeviceSimulator::FrameQueued, [](const QString& a_Content) {
-            Print(stderr, QStringLiteral("-> ") + a_Content);
-        });
-    }
-
-    if (!InstallSignalHandlers()) {
-        Print(stderr, QStringLiteral("pjconfig-devsim: cannot install signal handlers"));
-        return 1;
-    }
-    QSocketNotifier l_SignalNotifier(g_SignalFds[1], QSocketNotifier::Read);
-    QObject::connect(&l_SignalNotifier, &QSocketNotifier::activated, &l_App, [] {
-        char l_Byte = 0;
-        [[maybe_unused]] const ssize_t l_N = ::read(g_SignalFds[1], &l_Byte, 1);
-        QCoreApplication::quit();
-    });
-
-    TSimPtyEndpoint l_Endpoint(&l_Sim);
-    if (!l_Endpoint.Start(l_Parser.value(QStringLiteral("link")))) {
-        Print(stderr, QStringLiteral("pjconfig-devsim: %1").arg(l_Endpoint.ErrorString()));
-        return 1;
-    }
-    QObject::connect(&l_Endpoint, &TSimPtyEndpoint::HungUp, &l_App, [] {
-        Print(stderr, QStringLiteral("pjconfig-devsim: line hung up"));
-        QCoreApplication::quit();
-    });
-
-    Print(stdout, QStringLiteral("pjconfig-devsim: device on %1 (model %2)")
-                      .arg(l_Endpoint.PortPath(), l_Sim.Model()));
-    return l_App.exec();
+    return Serve(l_App, l_FarEnd, l_Parser.value(QStringLiteral("link")));
 }

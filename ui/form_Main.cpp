@@ -505,7 +505,7 @@ TLogPane* TFormMain::VisibleLogPane() const {
         return f_FormCmdTest->memoLog();
     }
     if (f_FormPjSettings != nullptr && f_FormPjSettings->isVisible()) {
-        return f_FormPjSettings->memoLog();
+        return f_FormPjSettings->ActiveLogPane();
     }
     return memoLog;
 }
@@ -691,10 +691,14 @@ void TFormMain::lvPjSettingsSelectItem() {
 
 void TFormMain::btnPjSettingsList_ItemChangeClick() {
     const TPjSettings* chosen = ChooserSetting();
-    const int port = cmbRsPortSettings_Port->currentIndex();
-    TRsPortSettings* assignment = f_RsPortSettingsList.Items(port);
+    DoProcess_AssignPjSetting(cmbRsPortSettings_Port->currentIndex(),
+                              chosen != nullptr ? chosen->PjSettingId() : 0);
+}
+
+bool TFormMain::DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId) {
+    TRsPortSettings* assignment = f_RsPortSettingsList.Items(a_PortIndex);
     const int previous = assignment->PjSettingId();
-    assignment->SetPjSettingId(chosen != nullptr ? chosen->PjSettingId() : 0);
+    assignment->SetPjSettingId(a_PjSettingId);
     try {
         const QString note = f_RsPortSettingsList.Save(f_IniFileFullPath);
         if (!note.isEmpty()) {
@@ -705,6 +709,24 @@ void TFormMain::btnPjSettingsList_ItemChangeClick() {
         assignment->SetPjSettingId(previous);
         f_Dialogs.ShowError(WithFileReason(kMsg_SaveFailed, e.Message()), kCaptionError);
         DoProcess_WriteDebugMemo(e.Message());
+        return false;
+    }
+    return true;
+}
+
+void TFormMain::DoProcess_AssignProbeMatch(const TPjProbeAssignment& a_Assignment) {
+    const TPjSettings* setting = f_PjSettingsList.GetItem(a_Assignment.PjSettingId);
+    if (setting == nullptr || a_Assignment.RsPortIndex < 0 ||
+        a_Assignment.RsPortIndex >= cmbRsPortSettings_Port->count()) {
+        return;
+    }
+    cmbRsPortSettings_Port->setCurrentIndex(a_Assignment.RsPortIndex);
+    if (DoProcess_AssignPjSetting(a_Assignment.RsPortIndex, setting->PjSettingId())) {
+        // The projector is on the PC's port now; the device gets it later.
+        DoProcess_WriteDebugMemo(
+            QStringLiteral("自動判定の結果、「%1」を %2 に割り当てました。対象機器につなぎ直し、"
+                           "［対象機器に設定を書き込む］で書き込んでください。")
+                .arg(setting->PjSettingName(), cmbRsPortSettings_Port->currentText()));
     }
 }
 
@@ -736,6 +758,8 @@ void TFormMain::menuTools_CmdTest_ForHardwareClick() {
 
 void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
                                              int a_Type_Open_PjSetting_From) {
+    f_FormPjSettings->SetRsPorts(ModelPresentation(f_EnvSettings.Model()).RsPorts,
+                                 std::max(0, cmbRsPortSettings_Port->currentIndex()));
     if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&
         f_FormPjSettings->exec() == QDialog::Accepted) {
         if (!f_FormPjSettings->SaveNote().isEmpty()) {
@@ -759,6 +783,7 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
             DoProcess_WriteDebugMemo(e.Message());
         }
         DoProcess_RebuildPortSettingsView();
+        DoProcess_AssignProbeMatch(f_FormPjSettings->ProbeAssignment());
         DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));
     }
     if (f_IsComPortOpenBtnOn) {

@@ -26,6 +26,7 @@ class TDialogSeam;
 class TFormCmdTest_ForHardware;
 class TFormPjSettings;
 class TStatusLamp;
+struct TPjProbeAssignment;
 class Tmod_IF_ForHardware;
 class Tmod_IF_Pj;
 
@@ -116,6 +117,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // Beside a read-back entry: the assigned setting's values, differing
     // rows marked; otherwise the third column is hidden.
     void DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_PjSettings);
+    // Assigns a setting to an RS port and saves it at once, as "変更" does;
+    // false (after the error box) when the file would not take it.
+    bool DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId);
 
   public slots:
     void setVisible(bool a_Visible) override;
@@ -131,6 +135,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void DoProcess_RefreshComPortList();
     void DoProcess_ApplyModel();
     void DoProcess_RebuildPortSettingsView();
+    // A match the settings dialog's "自動判定..." took, after its OK.
+    void DoProcess_AssignProbeMatch(const TPjProbeAssignment& a_Assignment);
     void DoProcess_AppendLogLine(const QString& a_LogStr);
     // The log of the window that shows: the console, else the settings
     // dialog, else the main window's.

@@ -7,6 +7,7 @@
 #include "WindowPlacement.h"
 #include "dm_IF_Pj.h"
 #include "form_CmdEdit.h"
+#include "form_PjProbe.h"
 #include "wf_Messages.h"
 
 #include <QAbstractEventDispatcher>
@@ -71,6 +72,12 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     top->addWidget(btnDel);
     top->addWidget(txtEditDeleted);
     top->addStretch();
+    // Up here with the library's own actions: it works on every entry, and
+    // the main panel below is inert while a preset is shown.
+    btnProbe = new QPushButton(QStringLiteral("自動判定..."), this);
+    btnProbe->setToolTip(
+        QStringLiteral("接続したプロジェクターに各設定の状態要求を送り、応答する設定を探します"));
+    top->addWidget(btnProbe);
     layout->addLayout(top);
 
     panelMain = new QWidget(this);
@@ -171,6 +178,7 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
 
     connect(btnAdd, &QPushButton::clicked, this, &TFormPjSettings::btnAddClick);
     connect(btnDel, &QPushButton::clicked, this, &TFormPjSettings::btnDelClick);
+    connect(btnProbe, &QPushButton::clicked, this, &TFormPjSettings::btnProbeClick);
     connect(btnPjSettingNameEdit, &QPushButton::clicked, this,
             &TFormPjSettings::btnPjSettingNameEditClick);
     connect(btnCmdEdit, &QPushButton::clicked, this, &TFormPjSettings::btnCmdEditClick);
@@ -194,9 +202,19 @@ void TFormPjSettings::SetModules(Tmod_IF_Pj* a_IF_Pj, std::function<QString()> a
     f_ComPortNum = std::move(a_ComPortNum);
 }
 
+void TFormPjSettings::SetRsPorts(const QStringList& a_RsPorts, int a_RsPortIndex) {
+    f_RsPorts = a_RsPorts;
+    f_RsPortIndex = a_RsPortIndex;
+}
+
+TLogPane* TFormPjSettings::ActiveLogPane() const {
+    return f_Probe != nullptr ? f_Probe->memoLog() : f_memoLog;
+}
+
 bool TFormPjSettings::Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read,
                                           int a_Type_Open_PjSetting_From) {
     f_ComSettings = TMyComPortSettings();
+    f_ProbeAssignment = TPjProbeAssignment();
     setMinimumSize(size());
     try {
         // In mode 1 the read-back copy is appended as the current entry.
@@ -313,6 +331,7 @@ void TFormPjSettings::ApplicationEvents1Idle() {
     cmbPjSettingsList->setEnabled(e.Chooser);
     btnAdd->setEnabled(e.Add);
     btnDel->setEnabled(e.Del);
+    btnProbe->setEnabled(e.Probe);
     edtPjSettingName->setEnabled(e.NameBox);
     btnPjSettingNameEdit->setEnabled(e.NameEditButton);
     btnPjSettingNameEdit->setText(e.NameEditConfirms ? QStringLiteral("確定")
@@ -466,14 +485,41 @@ void TFormPjSettings::btnCmdTestClick() {
     f_ComSettings.SetParity(GetParity_FromCode(cmbParity->currentIndex()));
     f_ComSettings.SetFlowControl(GetFlowControl_FromCode(cmbFlowControl->currentIndex()));
     if (!f_IF_Pj->OpenComPort(f_ComPortNum ? f_ComPortNum() : QString(), f_ComSettings)) {
-        f_Dialogs.ShowError(
-            QStringLiteral(
-                "コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。"),
-            kCaptionError);
+        f_Dialogs.ShowError(kMsg_PjSendFailed, kCaptionError);
         return;
     }
     f_IF_Pj->SendTestCmd(*bytes);
     // The port stays open for the projector's answer.
+}
+
+void TFormPjSettings::btnProbeClick() {
+    if (f_IF_Pj == nullptr || !f_Editor.Enabling(0, -1).Probe) {
+        return;
+    }
+    // The probe opens the port for itself, setting by setting.
+    if (f_IF_Pj->IsPortOpen()) {
+        f_IF_Pj->CloseComPort();
+    }
+    TFormPjProbe probe(f_Dialogs, *f_IF_Pj, f_ComPortNum ? f_ComPortNum() : QString(),
+                       f_Editor.PjSettingsList(), f_RsPorts, f_RsPortIndex, this);
+    f_Probe = &probe;
+    probe.exec();
+    f_Probe = nullptr;
+    if (probe.result() != QDialog::Accepted || probe.TakenRow() < 0) {
+        return;
+    }
+    const TPjProbeRow& taken = probe.Probe().Rows().at(probe.TakenRow());
+    TPjSettings* setting = f_Editor.PjSettingsList().GetItem(taken.PjSettingId);
+    if (setting == nullptr) {
+        return;
+    }
+    TakeSuggestedTimeout(*setting, taken);
+    f_Editor.SelectIndex(f_Editor.PjSettingsList().GetItemIndex(setting->PjSettingId()));
+    DoProcess_FillChooser(setting);
+    DoProcess_ShowCurrent();
+    f_ProbeAssignment = {setting->PjSettingId(), probe.TakenRsPortIndex()};
+    // Taken in one step: saved and closed as "OK" does; the caller assigns.
+    btnOkClick();
 }
 
 void TFormPjSettings::btnOkClick() {

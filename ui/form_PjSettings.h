@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMetaObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,8 +17,16 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TDialogSeam;
+class TFormPjProbe;
 class TPjSettings;
 class Tmod_IF_Pj;
+
+// A match of "自動判定..." taken for an RS port; the caller assigns it once the
+// dialog has saved ("OK").
+struct TPjProbeAssignment {
+    int PjSettingId = 0;  // 0: none
+    int RsPortIndex = -1;
+};
 
 // "プロジェクター通信設定": the library of projector settings. It edits a
 // working list of its own, loaded at each opening; "OK" saves it, Cancel
@@ -30,6 +39,9 @@ class TFormPjSettings : public QDialog {
     // The direct projector link and the COM port chosen in the main window,
     // for the command test.
     void SetModules(Tmod_IF_Pj* a_IF_Pj, std::function<QString()> a_ComPortNum);
+    // The device's RS ports a match of "自動判定..." may be assigned to, and
+    // the one chosen in the main window.
+    void SetRsPorts(const QStringList& a_RsPorts, int a_RsPortIndex);
 
     // Before each modal showing. a_PjSettings_Read: a read-back entry to add
     // as a user entry (mode 1), or null (mode 0). False when the settings
@@ -38,6 +50,11 @@ class TFormPjSettings : public QDialog {
     // Ids of the settings deleted in this opening; valid after "OK".
     const QList<int>& DeletedIdList() const { return f_Editor.DeletedIdList(); }
     TLogPane* memoLog() const { return f_memoLog; }
+    // Where the program's log lines go while the dialog shows: the probe's
+    // pane while that runs on top, else memoLog.
+    TLogPane* ActiveLogPane() const;
+    // After OK: the match taken in "自動判定...", to be assigned.
+    const TPjProbeAssignment& ProbeAssignment() const { return f_ProbeAssignment; }
     // After OK: the save's line for the log, or empty.
     QString SaveNote() const { return f_Editor.SaveNote(); }
     const TPjSettingsEditor& Editor() const { return f_Editor; }
@@ -46,6 +63,7 @@ class TFormPjSettings : public QDialog {
     QComboBox* cmbPjSettingsList;
     QPushButton* btnAdd;
     QPushButton* btnDel;
+    QPushButton* btnProbe;
     QLabel* txtEditDeleted;
     QWidget* panelMain;
     QLineEdit* edtPjSettingName;
@@ -68,6 +86,9 @@ class TFormPjSettings : public QDialog {
     void btnPjSettingNameEditClick();
     void btnCmdEditClick();
     void btnCmdTestClick();
+    // "自動判定...": the probe over the working list; a match taken is made
+    // current, its time-out raised where suggested, and saved as OK does.
+    void btnProbeClick();
     void btnOkClick();
     void ApplicationEvents1Idle();
 
@@ -94,6 +115,10 @@ class TFormPjSettings : public QDialog {
     TPjSettingsEditor f_Editor;
     TMyComPortSettings f_ComSettings;
     TLogPane* f_memoLog;
+    QStringList f_RsPorts;
+    int f_RsPortIndex = 0;
+    TFormPjProbe* f_Probe = nullptr;  // while it shows
+    TPjProbeAssignment f_ProbeAssignment;
     QMetaObject::Connection f_IdleConnection;
     bool f_Showing = false;  // controls are being filled, not edited
 };

@@ -36,3 +36,6 @@ inline QString CmdNotSendableText(const QString& a_SettingName, int a_CmdIndex) 
     return QStringLiteral("設定「%1」の %2 は16進数のコマンドではないため送信できません。")
         .arg(EscapeControls(a_SettingName), TCmdList::Key(a_CmdIndex));
 }
+// The direct projector link could not open its port or send.
+inline const QString kMsg_PjSendFailed =
+    QStringLiteral("コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。");

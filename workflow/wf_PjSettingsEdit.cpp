@@ -117,5 +117,7 @@ TPjSettingsEnabling TPjSettingsEditor::Enabling(int a_SelectedCmdRows, int a_Cmd
     e.Params = editable;
     e.CmdEdit = editable && a_SelectedCmdRows == 1;
     e.CmdTest = editable && a_SelectedCmdRows == 1 && a_CmdRow >= 0 && a_CmdRow <= 2;
+    // Taking a match saves the list, which a name being typed would stop.
+    e.Probe = mode0 && !f_PjSettingNameEditing && f_PjSettingsList.Count() > 0;
     return e;
 }

@@ -28,6 +28,7 @@ struct TPjSettingsEnabling {
     bool Params = false;            // the lists, spin boxes and command list
     bool CmdEdit = false;
     bool CmdTest = false;
+    bool Probe = false;        // "自動判定...": the whole library, presets included
     bool PresetShown = false;  // both red labels; the main panel inert
 };
 

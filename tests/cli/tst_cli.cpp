@@ -1183,7 +1183,7 @@ void TestCli::badUsage_data() {
     const QString waitRange =
         QStringLiteral("send: --wait needs a number of milliseconds from 0 to 600000");
     QTest::newRow("no command") << QStringList{}
-                                << "no command given (list, read, write, status or send)";
+                                << "no command given (list, read, write, status, send or probe)";
     QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
     QTest::newRow("unknown option") << QStringList{"list", "--force"} << "Unknown option 'force'.";
     QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
@@ -1222,6 +1222,16 @@ void TestCli::badUsage_data() {
         << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "600001"} << waitRange;
     QTest::newRow("wait beyond an int")
         << QStringList{"send", "--port", "PORT", "@RUN ?MOD", "--wait", "4294967296"} << waitRange;
+    QTest::newRow("probe without port") << QStringList{"probe"} << "probe: --port PORT is needed";
+    QTest::newRow("probe assigning to RS port 3")
+        << QStringList{"probe", "--port", "PORT", "--assign", "3"}
+        << "probe: --assign takes the RS port number, 1 or 2, not \"3\"";
+    QTest::newRow("several settings for write")
+        << QStringList{"write", "--port", "PORT", "1", "--setting", "Sony", "--setting", "NEC"}
+        << "--setting given more than once";
+    QTest::newRow("assign for write")
+        << QStringList{"write", "--port", "PORT", "1", "--assign", "1"}
+        << "write: --assign does not belong here";
     // What the user typed comes back escaped: it cannot clear the screen or
     // forge a line of its own.
     QTest::newRow("escape in a command")
@@ -1260,7 +1270,7 @@ void TestCli::helpPrintsTheUsage() {
     const TRun run = Run(args);
     QCOMPARE(run.Exit, 0);
     QVERIFY2(run.Out.startsWith(QStringLiteral("Usage: pjconfig-cli ")), qPrintable(run.Out));
-    for (const char* command : {"list", "read", "write", "status", "send"}) {
+    for (const char* command : {"list", "read", "write", "status", "send", "probe"}) {
         QVERIFY2(run.Out.contains(QStringLiteral("\n  %1 ").arg(command)), command);
     }
     QCOMPARE(run.Err, QString());
@@ -1283,6 +1293,13 @@ void TestCli::refusedByTheSettings_data() {
         << "unknown setting \"EPSON 2\" (pjconfig-cli list shows them)";
     QTest::newRow("RS port 2 of a one-port model")
         << kModel_KTR_PV72B << QStringList{"read", "--port", "PORT", "2"}
+        << "the model KTR-PV72B has no RS port 2";
+    QTest::newRow("probe of an unknown setting")
+        << kModel_KTR_PV71A
+        << QStringList{"probe", "--port", "PORT", "--setting", "EPSON", "--setting", "EPSON 2"}
+        << "unknown setting \"EPSON 2\" (pjconfig-cli list shows them)";
+    QTest::newRow("probe assigning to RS port 2 of a one-port model")
+        << kModel_KTR_PV72B << QStringList{"probe", "--port", "PORT", "--assign", "2"}
         << "the model KTR-PV72B has no RS port 2";
     QTest::newRow("status of a model without it")
         << kModel_VORX_7QQ << QStringList{"status", "--port", "PORT"}

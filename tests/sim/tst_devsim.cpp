@@ -184,6 +184,17 @@ void TestDevSim::rejectsBadOptions_data() {
     QTest::newRow("battery of five digits") << QStringList{"--battery", "99999"} << l_Battery;
     QTest::newRow("battery one past four digits") << QStringList{"--battery", "10000"} << l_Battery;
     QTest::newRow("negative battery") << QStringList{"--battery", "-1"} << l_Battery;
+    QTest::newRow("a projector's option without --projector")
+        << QStringList{"--wrong-byte"} << QStringLiteral("--wrong-byte needs --projector");
+    QTest::newRow("a device's option with --projector")
+        << QStringList{"--projector", "EPSON", "--model", "KTR-PV72B"}
+        << QStringLiteral("--model is for the device");
+    QTest::newRow("unknown projector")
+        << QStringList{"--projector", "NoSuchProjector"}
+        << QStringLiteral("--projector: no setting \"NoSuchProjector\" in ");
+    QTest::newRow("projector delay not a number")
+        << QStringList{"--projector", "EPSON", "--delay", "soon"}
+        << QStringLiteral("--delay \"soon\": needs a number >= 0");
 }
 
 void TestDevSim::rejectsBadOptions() {

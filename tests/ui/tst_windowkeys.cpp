@@ -3,6 +3,7 @@
 // labels that fit.
 #include "CL_cls_PjSettings.h"
 #include "form_CmdEdit.h"
+#include "form_PjProbe.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum class TWin { Main, PjSettings, CmdEdit, Console };
+enum class TWin { Main, PjSettings, CmdEdit, Console, PjProbe };
 
 constexpr int kStaysOpen = -1;
 
@@ -50,6 +51,7 @@ class TestWindowKeys : public QObject {
     void windowsCentred_data();
     void windowsCentred();
     void labelsFit();
+    void probeTableTextsFit();
 
   private:
     // Shows the window as the user has it, active, and returns it.
@@ -60,6 +62,7 @@ class TestWindowKeys : public QObject {
 
     std::unique_ptr<TProgramUnderTest> f_App;
     std::unique_ptr<TFormCmdEdit> f_CmdEdit;
+    std::unique_ptr<TFormPjProbe> f_Probe;
 };
 
 void TestWindowKeys::init() {
@@ -71,6 +74,7 @@ void TestWindowKeys::init() {
 
 void TestWindowKeys::cleanup() {
     f_CmdEdit.reset();
+    f_Probe.reset();
     if (f_App && f_App->PjSettings && f_App->PjSettings->isVisible()) {
         f_App->PjSettings->reject();
     }
@@ -103,6 +107,18 @@ QWidget* TestWindowKeys::Open(TWin a_Win) {
             f_App->Form->btnComPort_OpenClick();
             window = f_App->CmdTest.get();
             break;
+        case TWin::PjProbe:
+            // Over the settings dialog, on its working list: Sony and U2,
+            // neither with a status request, so "開始" sends nothing.
+            if (!f_App->PjSettings->Init_BeforeFormShow(nullptr, 0)) {
+                return nullptr;
+            }
+            f_Probe = std::make_unique<TFormPjProbe>(
+                f_App->Dialogs, *f_App->IF_Pj, f_App->Form->ComPortNum(),
+                f_App->PjSettings->Editor().PjSettingsList(), QStringList{"RS-232C-1"}, 0,
+                f_App->PjSettings.get());
+            window = f_Probe.get();
+            break;
     }
     window->show();
     window->activateWindow();
@@ -126,6 +142,7 @@ QHash<QString, QWidget*> TestWindowKeys::Controls(TWin a_Win) const {
                     {"btnPjSettingNameEdit", d->btnPjSettingNameEdit},
                     {"btnCmdEdit", d->btnCmdEdit},
                     {"btnCmdTest", d->btnCmdTest},
+                    {"btnProbe", d->btnProbe},
                     {"btnOk", d->btnOk},
                     {"btnCancel", d->btnCancel},
                     {"cmbPjSettingsList", d->cmbPjSettingsList},
@@ -146,6 +163,10 @@ QHash<QString, QWidget*> TestWindowKeys::Controls(TWin a_Win) const {
                     {"spinGpo_1ShotTimeMSec", c->spinGpo_1ShotTimeMSec},
                     {"memoLog", c->memoLog()}};
         }
+        case TWin::PjProbe:
+            return {{"btnStart", f_Probe->btnStart},
+                    {"btnCancel", f_Probe->btnCancel},
+                    {"lvProbeResult", f_Probe->lvProbeResult}};
         case TWin::Main: {
             const TFormMain* m = f_App->Form.get();
             return {{"cmbComPortList", m->cmbComPortList},
@@ -183,6 +204,8 @@ void TestWindowKeys::keys_data() {
     }
     QTest::newRow("settings: Enter on 編集... opens the command edit")
         << ps << "btnCmdEdit" << enter << "btnCmdEdit" << kStaysOpen << true;
+    QTest::newRow("settings: Enter on 自動判定... opens the probe")
+        << ps << "btnProbe" << enter << "btnProbe" << kStaysOpen << true;
     QTest::newRow("settings: Enter on OK saves")
         << ps << "btnOk" << enter << "btnOk" << accepted << false;
     QTest::newRow("settings: Enter on キャンセル")
@@ -211,6 +234,15 @@ void TestWindowKeys::keys_data() {
         << ce << "memoCmdStr_AfterModify" << escape << "" << rejected << false;
     QTest::newRow("command edit: Escape on OK")
         << ce << "btnOk" << escape << "" << rejected << false;
+
+    const auto pr = TWin::PjProbe;
+    QTest::newRow("probe: Enter on 開始 runs it")
+        << pr << "btnStart" << enter << "btnStart" << kStaysOpen << false;
+    QTest::newRow("probe: Enter on 閉じる")
+        << pr << "btnCancel" << enter << "btnCancel" << rejected << false;
+    QTest::newRow("probe: Enter on the table closes")
+        << pr << "lvProbeResult" << enter << "btnCancel" << rejected << false;
+    QTest::newRow("probe: Escape on 開始") << pr << "btnStart" << escape << "" << rejected << false;
 
     const auto ma = TWin::Main;
     QTest::newRow("main: Enter on Open")
@@ -263,18 +295,24 @@ void TestWindowKeys::keys() {
     if (nestedDialog) {
         // The user leaves it with Escape, from the box that has the focus.
         QTimer::singleShot(0, [&nestedSeen] {
-            auto* edit = qobject_cast<TFormCmdEdit*>(QApplication::activeModalWidget());
-            if (edit == nullptr) {
+            auto* nested = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* edit = qobject_cast<TFormCmdEdit*>(nested);
+            auto* probe = qobject_cast<TFormPjProbe*>(nested);
+            if (edit == nullptr && probe == nullptr) {
                 return;
             }
             // What the window manager does with a new window.
-            edit->activateWindow();
-            nestedSeen = QTest::qWaitFor([edit] { return QApplication::activeWindow() == edit; }) &&
-                         QApplication::focusWidget() == edit->memoCmdStr_AfterModify;
+            nested->activateWindow();
+            // Where the user starts: the box to type in, the button to start.
+            QWidget* first = edit != nullptr ? static_cast<QWidget*>(edit->memoCmdStr_AfterModify)
+                                             : probe->btnStart;
+            nestedSeen =
+                QTest::qWaitFor([nested] { return QApplication::activeWindow() == nested; }) &&
+                QApplication::focusWidget() == first;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            if (edit->isVisible()) {
+            if (nested->isVisible()) {
                 nestedSeen = false;
-                edit->reject();
+                nested->reject();
             }
         });
     }
@@ -360,6 +398,7 @@ void TestWindowKeys::windowsCentred_data() {
     QTest::newRow("projector settings") << TWin::PjSettings;
     QTest::newRow("command edit") << TWin::CmdEdit;
     QTest::newRow("console") << TWin::Console;
+    QTest::newRow("probe") << TWin::PjProbe;
 }
 
 void TestWindowKeys::windowsCentred() {
@@ -413,6 +452,44 @@ void TestWindowKeys::labelsFit() {
         const QString text = list->item(row, 0)->text();
         QVERIFY2(margins + list->fontMetrics().horizontalAdvance(text) <= list->columnWidth(0),
                  qPrintable(text));
+    }
+}
+
+void TestWindowKeys::probeTableTextsFit() {
+    // Each column of the probe's table takes the longest text it can get,
+    // and its header.
+    QVERIFY(Open(TWin::PjProbe) != nullptr);
+    QTableWidget* table = f_Probe->lvProbeResult;
+    QStringList outcomes;
+    for (const TPjProbeOutcome outcome :
+         {TPjProbeOutcome::Cancelled, TPjProbeOutcome::NoRequest, TPjProbeOutcome::BadCommand,
+          TPjProbeOutcome::MatchStandby, TPjProbeOutcome::MatchRunning, TPjProbeOutcome::Mismatch,
+          TPjProbeOutcome::NoAnswer}) {
+        outcomes << ProbeOutcomeText(outcome);
+    }
+    const QList<std::pair<int, QStringList>> cells{
+        {TFormPjProbe::kColBaudrate, {"38400"}},
+        {TFormPjProbe::kColResult, outcomes},
+        {TFormPjProbe::kColTime, {"2999 ms"}},
+        {TFormPjProbe::kColTimeout, {"99 秒（推奨 99 秒）", "10 → 99 秒"}},
+    };
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    QFont bold = table->font();
+    bold.setBold(true);  // a match's result
+    for (const auto& [column, texts] : cells) {
+        for (const QString& text : texts) {
+            QVERIFY2(
+                margins + QFontMetrics(bold).horizontalAdvance(text) <= table->columnWidth(column),
+                qPrintable(text));
+        }
+    }
+    const int headerMargins = 2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int column = 0; column < TFormPjProbe::kColAnswer; ++column) {
+        const QString header = table->horizontalHeaderItem(column)->text();
+        QVERIFY2(
+            headerMargins + table->horizontalHeader()->fontMetrics().horizontalAdvance(header) <=
+                table->columnWidth(column),
+            qPrintable(header));
     }
 }
 

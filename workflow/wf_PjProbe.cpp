@@ -1,0 +1,387 @@
+#include "wf_PjProbe.h"
+
+#include "CL_Funcs.h"
+#include "ComPort.h"
+#include "dm_IF_Pj.h"
+#include "wf_Messages.h"
+
+#include <QEventLoop>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <optional>
+
+const QString kProbeRuleText =
+    QStringLiteral(
+        "各設定の待ち時間はコマンド受信タイムアウト（最大 %1 "
+        "秒）です。推奨タイムアウトは応答時間の "
+        "2 倍に 0.5 秒を足して秒に切り上げた値で、登録値より短くはしません。")
+        .arg(kProbeWaitCapMSec / 1000);
+
+namespace {
+
+const QString kLogPrefix = QStringLiteral("自動判定: ");
+
+bool SameSend(const TPjProbeRow& a_A, const TPjProbeRow& a_B) {
+    const TMyComPortSettings& a = a_A.ComPortSettings;
+    const TMyComPortSettings& b = a_B.ComPortSettings;
+    return a.Baudrate() == b.Baudrate() && a.Parity() == b.Parity() &&
+           a.FlowControl() == b.FlowControl() && a_A.Request == a_B.Request;
+}
+
+QString ParamsText(const TMyComPortSettings& a_Com) {
+    return QStringLiteral("%1 bps、パリティ %2、フロー制御 %3")
+        .arg(GetBaudRateStr(a_Com.Baudrate()), GetParityCaption(a_Com.Parity()),
+             GetFlowControlCaption(a_Com.FlowControl()));
+}
+
+}  // namespace
+
+int ProbeWaitMSec(int a_CmdReceiveTimeoutSec) {
+    return std::clamp(a_CmdReceiveTimeoutSec, 0, kProbeWaitCapMSec / 1000) * 1000;
+}
+
+int SuggestedReceiveTimeout(int a_StoredSec, int a_AnswerMSec) {
+    const int roomMSec = 2 * std::max(a_AnswerMSec, 0) + 500;
+    const int suggested = (roomMSec + 999) / 1000;
+    return std::clamp(std::max(suggested, a_StoredSec), 1, 99);
+}
+
+QString ProbeOutcomeText(TPjProbeOutcome a_Outcome) {
+    switch (a_Outcome) {
+        case TPjProbeOutcome::NotProbed:
+            return {};
+        case TPjProbeOutcome::Cancelled:
+            return QStringLiteral("中止");
+        case TPjProbeOutcome::NoRequest:
+            return QStringLiteral("スキップ（状態要求なし）");
+        case TPjProbeOutcome::BadCommand:
+            return QStringLiteral("スキップ（コマンドが不正）");
+        case TPjProbeOutcome::MatchStandby:
+            return QStringLiteral("一致（待機中）");
+        case TPjProbeOutcome::MatchRunning:
+            return QStringLiteral("一致（電源オン）");
+        case TPjProbeOutcome::Mismatch:
+            return QStringLiteral("応答あり・不一致");
+        case TPjProbeOutcome::NoAnswer:
+            return QStringLiteral("応答なし");
+    }
+    return {};
+}
+
+QList<TPjProbeRow> PlanProbe(const QList<const TPjSettings*>& a_Settings) {
+    QList<TPjProbeRow> rows;
+    for (const TPjSettings* setting : a_Settings) {
+        TPjProbeRow row;
+        row.PjSettingId = setting->PjSettingId();
+        row.PjSettingName = setting->PjSettingName();
+        row.IsPreset = setting->PjSettingType() == pjtPreset;
+        row.ComPortSettings = setting->ComPortSettings();
+        row.CmdReceiveTimeout = setting->CmdSettings().CmdReceiveTimeout();
+        row.WaitMSec = ProbeWaitMSec(row.CmdReceiveTimeout);
+        const TCmdList& cmds = setting->CmdList();
+        const std::optional<QByteArray> request = CmdStrToBytes(cmds.PowerStatusRequest);
+        const std::optional<TCmdPattern> standby = CmdStrToPattern(cmds.PowerStatusNotify_Standby);
+        const std::optional<TCmdPattern> running = CmdStrToPattern(cmds.PowerStatusNotify_Running);
+        if (cmds.PowerStatusRequest.isEmpty()) {
+            row.Outcome = TPjProbeOutcome::NoRequest;
+        } else if (!request || !standby || !running) {
+            row.Outcome = TPjProbeOutcome::BadCommand;
+        } else {
+            row.Request = *request;
+            row.Standby = *standby;
+            row.Running = *running;
+            row.SendRow = static_cast<int>(rows.size());
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows[i].SendRow == i && SameSend(rows[i], row)) {
+                    row.SendRow = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+TPjProbeOutcome ClassifyProbeAnswer(const QByteArray& a_Answer, const TCmdPattern& a_Standby,
+                                    const TCmdPattern& a_Running) {
+    if (a_Answer.isEmpty()) {
+        return TPjProbeOutcome::NoAnswer;
+    }
+    if (CmdPatternMatches(a_Standby, a_Answer)) {
+        return TPjProbeOutcome::MatchStandby;
+    }
+    if (CmdPatternMatches(a_Running, a_Answer)) {
+        return TPjProbeOutcome::MatchRunning;
+    }
+    return TPjProbeOutcome::Mismatch;
+}
+
+TProbeAnswerState ProbeAnswerState(const QByteArray& a_Answer, bool a_Cut,
+                                   const QList<TCmdPattern>& a_Notifications) {
+    if (a_Cut) {
+        return TProbeAnswerState::Settling;
+    }
+    if (a_Answer.isEmpty()) {
+        return TProbeAnswerState::Waiting;
+    }
+    bool matches = false;
+    bool grows = false;
+    for (const TCmdPattern& notification : a_Notifications) {
+        matches = matches || CmdPatternMatches(notification, a_Answer);
+        grows = grows || CmdPatternContinues(notification, a_Answer);
+    }
+    if (matches) {
+        return grows ? TProbeAnswerState::Settling : TProbeAnswerState::Complete;
+    }
+    return grows ? TProbeAnswerState::Waiting : TProbeAnswerState::Settling;
+}
+
+TProbeTimeoutTake TakeSuggestedTimeout(TPjSettings& a_Setting, const TPjProbeRow& a_Row) {
+    const int stored = a_Setting.CmdSettings().CmdReceiveTimeout();
+    if (!a_Row.IsMatch() || a_Row.SuggestedTimeout <= stored) {
+        return TProbeTimeoutTake::Unchanged;
+    }
+    if (a_Setting.PjSettingType() == pjtPreset) {
+        return TProbeTimeoutTake::PresetKept;
+    }
+    a_Setting.CmdSettings().SetCmdReceiveTimeout(a_Row.SuggestedTimeout);
+    return TProbeTimeoutTake::Raised;
+}
+
+QString ProbeTakeNote(const TPjProbeRow& a_Row) {
+    if (a_Row.SuggestedTimeout <= a_Row.CmdReceiveTimeout) {
+        return QStringLiteral("コマンド受信タイムアウトは %1 秒のままです。")
+            .arg(a_Row.CmdReceiveTimeout);
+    }
+    if (a_Row.IsPreset) {
+        return QStringLiteral(
+                   "プリセットのため、コマンド受信タイムアウトは %1 秒のままです（推奨 %2 秒）。")
+            .arg(a_Row.CmdReceiveTimeout)
+            .arg(a_Row.SuggestedTimeout);
+    }
+    return QStringLiteral("コマンド受信タイムアウトを %1 秒から %2 秒にします。")
+        .arg(a_Row.CmdReceiveTimeout)
+        .arg(a_Row.SuggestedTimeout);
+}
+
+// ---------------------------------------------------------------- the run
+
+TPjProbe::TPjProbe(Tmod_IF_Pj& a_Link, TPjProbeHost& a_Host) : f_Link(a_Link), f_Host(a_Host) {
+    f_QuietTimer.setSingleShot(true);
+    f_QuietTimer.setInterval(kProbeQuietMSec);
+    QObject::connect(&f_QuietTimer, &QTimer::timeout, &f_Context, [this] { QuitWait(); });
+}
+
+TPjProbe::~TPjProbe() = default;
+
+void TPjProbe::QuitWait() {
+    if (f_Wait != nullptr) {
+        f_Wait->quit();
+    }
+}
+
+void TPjProbe::Cancel() {
+    if (f_Running) {
+        f_Cancelled = true;
+        QuitWait();
+    }
+}
+
+QList<int> TPjProbe::MatchedRows() const {
+    QList<int> rows;
+    for (qsizetype i = 0; i < f_Rows.size(); ++i) {
+        if (f_Rows[i].IsMatch()) {
+            rows << static_cast<int>(i);
+        }
+    }
+    return rows;
+}
+
+TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
+                                            const QList<const TPjSettings*>& a_Settings) {
+    if (f_Running) {
+        return TResult::Busy;
+    }
+    f_Running = true;
+    f_Cancelled = false;
+    f_FailureText.clear();
+    f_Rows = PlanProbe(a_Settings);
+    const auto connection =
+        QObject::connect(&f_Link, &Tmod_IF_Pj::BytesReceived, &f_Context,
+                         [this](const QByteArray& a_Bytes) { DoProcess_Received(a_Bytes); });
+    // A port that goes away ends the wait at once, not at its deadline.
+    const auto lost = QObject::connect(f_Link.ComPort(), &TComPort::ConnectionLost, &f_Context,
+                                       [this] { QuitWait(); });
+    const auto cleanup = qScopeGuard([&] {
+        QObject::disconnect(connection);
+        QObject::disconnect(lost);
+        f_Link.CloseComPort();
+        f_Running = false;
+    });
+    if (f_Link.IsPortOpen()) {
+        f_Link.CloseComPort();
+    }
+
+    QList<int> sends;
+    for (qsizetype i = 0; i < f_Rows.size(); ++i) {
+        if (f_Rows[i].SendRow == i) {
+            sends << static_cast<int>(i);
+        } else if (f_Rows[i].SendRow < 0) {
+            f_Host.DoProcess_ShowProbeRow(static_cast<int>(i), f_Rows[i]);
+        }
+    }
+    TResult result = TResult::Done;
+    for (qsizetype done = 0; done < sends.size(); ++done) {
+        f_Host.DoProcess_ShowProbeProgress(static_cast<int>(done), static_cast<int>(sends.size()),
+                                           sends[done]);
+        if (f_Cancelled) {
+            result = TResult::Cancelled;
+            break;
+        }
+        if (!DoProcess_Send(a_ComPort, sends[done])) {
+            result = f_Cancelled ? TResult::Cancelled : TResult::Failed;
+            break;
+        }
+        if (f_Cancelled) {
+            result = TResult::Cancelled;  // its answer may not be whole
+            break;
+        }
+        DoProcess_Classify(sends[done]);
+    }
+    f_Link.CloseComPort();
+    if (result == TResult::Done) {
+        f_Host.DoProcess_ShowProbeProgress(static_cast<int>(sends.size()),
+                                           static_cast<int>(sends.size()), -1);
+        return result;
+    }
+    if (result == TResult::Cancelled) {
+        f_Link.WriteLog(kLogPrefix + QStringLiteral("中止しました。"));
+        for (qsizetype i = 0; i < f_Rows.size(); ++i) {
+            if (f_Rows[i].SendRow >= 0 && f_Rows[i].Outcome == TPjProbeOutcome::NotProbed) {
+                f_Rows[i].Outcome = TPjProbeOutcome::Cancelled;
+                f_Rows[i].Answer.clear();
+                f_Rows[i].AnswerMSec = -1;
+                f_Host.DoProcess_ShowProbeRow(static_cast<int>(i), f_Rows[i]);
+            }
+        }
+    }
+    return result;
+}
+
+bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
+    const TPjProbeRow& first = f_Rows[a_Row];
+    f_Group.clear();
+    f_Notifications.clear();
+    int waitMSec = 0;
+    for (qsizetype i = a_Row; i < f_Rows.size(); ++i) {
+        TPjProbeRow& row = f_Rows[i];
+        if (row.SendRow != a_Row) {
+            continue;
+        }
+        f_Group << static_cast<int>(i);
+        for (const TCmdPattern* notification : {&row.Standby, &row.Running}) {
+            if (!notification->isEmpty() && !f_Notifications.contains(*notification)) {
+                f_Notifications << *notification;
+            }
+        }
+        row.Answer.clear();
+        row.AnswerCut = false;
+        row.AnswerMSec = -1;
+        waitMSec = std::max(waitMSec, row.WaitMSec);
+    }
+    f_Answer.clear();
+    f_AnswerCut = false;
+    f_AnswerComplete = false;
+
+    f_Link.WriteLog(kLogPrefix + QStringLiteral("%1（%2、待ち %3 ms）")
+                                     .arg(first.PjSettingName, ParamsText(first.ComPortSettings))
+                                     .arg(waitMSec));
+    if (!f_Link.OpenComPort(a_ComPort, first.ComPortSettings) ||
+        !f_Link.SendTestCmd(first.Request)) {
+        f_FailureText = kMsg_PjSendFailed;
+        return false;
+    }
+    f_SentClock.start();
+    QEventLoop wait;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
+    deadline.start(waitMSec);
+    f_Wait = &wait;
+    if (!f_Cancelled && f_Link.IsPortOpen()) {
+        wait.exec();
+    }
+    f_Wait = nullptr;
+    f_QuietTimer.stop();
+    const bool lost = !f_Link.IsPortOpen();
+    f_Link.CloseComPort();
+    if (lost && !f_Cancelled) {
+        f_FailureText = kMsg_PjSendFailed;
+        return false;
+    }
+    return true;
+}
+
+void TPjProbe::DoProcess_Received(const QByteArray& a_Bytes) {
+    // Between sends a byte answers no request of ours.
+    if (f_Wait == nullptr || f_AnswerComplete) {
+        return;
+    }
+    const double atMSec = static_cast<double>(f_SentClock.nsecsElapsed()) / 1e6;
+    TProbeAnswerState state = TProbeAnswerState::Waiting;
+    // Byte by byte: the answer ends with the byte that completes a
+    // notification, however the line cut it into reads.
+    for (const char byte : a_Bytes) {
+        for (const int index : f_Group) {
+            TPjProbeRow& row = f_Rows[index];
+            if (atMSec > row.WaitMSec) {
+                continue;  // too late for this row's time-out
+            }
+            if (row.Answer.size() < kProbeMaxAnswerBytes) {
+                row.Answer.append(byte);
+            } else {
+                row.AnswerCut = true;
+            }
+            row.AnswerMSec = qRound(atMSec);
+        }
+        if (f_Answer.size() < kProbeMaxAnswerBytes) {
+            f_Answer.append(byte);
+        } else {
+            f_AnswerCut = true;
+        }
+        state = ProbeAnswerState(f_Answer, f_AnswerCut, f_Notifications);
+        if (state == TProbeAnswerState::Complete) {
+            f_AnswerComplete = true;
+            QuitWait();
+            return;
+        }
+    }
+    if (state == TProbeAnswerState::Settling) {
+        f_QuietTimer.start();  // again from now
+    } else {
+        f_QuietTimer.stop();
+    }
+}
+
+void TPjProbe::DoProcess_Classify(int a_Row) {
+    for (const int index : f_Group) {
+        TPjProbeRow& row = f_Rows[index];
+        row.Outcome = row.AnswerCut ? TPjProbeOutcome::Mismatch
+                                    : ClassifyProbeAnswer(row.Answer, row.Standby, row.Running);
+        row.SuggestedTimeout =
+            row.IsMatch() ? SuggestedReceiveTimeout(row.CmdReceiveTimeout, row.AnswerMSec) : 0;
+        QString line =
+            kLogPrefix + row.PjSettingName + QStringLiteral(" → ") + ProbeOutcomeText(row.Outcome);
+        if (row.AnswerMSec >= 0) {
+            line += QStringLiteral("（%1 ms）").arg(row.AnswerMSec);
+        }
+        if (index != a_Row) {
+            line += QStringLiteral("（%1 と同じ送信）").arg(f_Rows[a_Row].PjSettingName);
+        }
+        f_Link.WriteLog(line);
+        f_Host.DoProcess_ShowProbeRow(index, row);
+    }
+}
