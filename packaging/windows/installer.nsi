@@ -6,6 +6,8 @@
 ; else. Per user, without administrator rights; /S installs silently. The
 ; settings file lives in %APPDATA%\pjconfig and stays when uninstalling.
 Unicode true
+; The program is 64-bit, and so is its installer (and Wine without its 32-bit part runs it).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "pjconfig"

@@ -37,9 +37,14 @@ mkdir -p "$stage/licenses"
 echo "== staging $stage"
 cp "$dir/bin/pjconfig.exe" "$dir/bin/pjconfig-cli.exe" "$stage/"
 bash scripts/windows/deploy.sh "$qt/mingw" "$stage"
-for f in LICENSE.LGPL3 LICENSE.GPL3 LICENSE.GPL2 LICENSE.GPL3-EXCEPT; do
-  cp "$qt/mingw/licenses/$f" "$stage/licenses/Qt-$f.txt"
+# Qt's licence texts, from the sources the DLLs were built from.
+licences=(LICENSE.LGPL3 LICENSE.GPL3 LICENSE.GPL2 LICENSE.GPL3-EXCEPT)
+tar -C "$out" -xJf "$(pj_win_qt_src)/qtbase-$PJ_WIN_QT_VERSION-mingw-w64.tar.xz" \
+  "${licences[@]/#/qtbase/}"
+for f in "${licences[@]}"; do
+  cp "$out/qtbase/$f" "$stage/licenses/Qt-$f.txt"
 done
+rm -rf "$out/qtbase"
 # Notepad of any Windows version reads UTF-8 with a mark and CR LF.
 {
   printf '\xEF\xBB\xBF'
