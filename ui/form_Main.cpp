@@ -497,7 +497,7 @@ void TFormMain::DoProcess_WriteDebugMemo(const QString& a_LogStr) {
 }
 
 void TFormMain::DoProcess_AppendLogLine(const QString& a_LogStr) {
-    VisibleLogPane()->AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_LogStr));
+    VisibleLogPane()->AppendLine(f_LogLineClock.FormatNow(a_LogStr));
 }
 
 TLogPane* TFormMain::VisibleLogPane() const {

@@ -6,6 +6,7 @@
 #include "SystemPorts.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "wf_MainView.h"
 #include "wf_SettingsTransfer.h"
 
 #include <QMainWindow>
@@ -168,6 +169,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QString f_IniFileFullPath;
     QString f_ApplicationTitle;
     TComPortSource f_ComPortSource;
+    TLogLineClock f_LogLineClock;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     QTimer* tmrCtsLamp;

@@ -169,3 +169,27 @@ QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text) {
     return QLatin1Char('[') + a_Time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")) +
            QStringLiteral("] ") + a_Text;
 }
+
+QString TLogLineClock::Format(qint64 a_MSecsSinceEpoch, const QString& a_Text) {
+    // Rounded down, also before 1970: the milliseconds stay 0 to 999.
+    const qint64 second = a_MSecsSinceEpoch / 1000 - (a_MSecsSinceEpoch % 1000 < 0 ? 1 : 0);
+    if (second != f_Second || f_Prefix.isEmpty()) {
+        f_Second = second;
+        f_Prefix = QLatin1Char('[') + QDateTime::fromSecsSinceEpoch(second).toString(
+                                          QStringLiteral("yyyy/MM/dd HH:mm:ss."));
+    }
+    const int msec = static_cast<int>(a_MSecsSinceEpoch - second * 1000);
+    QString line;
+    line.reserve(f_Prefix.size() + 5 + a_Text.size());
+    line += f_Prefix;
+    line += QChar(u'0' + msec / 100);
+    line += QChar(u'0' + msec / 10 % 10);
+    line += QChar(u'0' + msec % 10);
+    line += QLatin1String("] ");
+    line += a_Text;
+    return line;
+}
+
+QString TLogLineClock::FormatNow(const QString& a_Text) {
+    return Format(QDateTime::currentMSecsSinceEpoch(), a_Text);
+}

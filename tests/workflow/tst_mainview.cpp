@@ -13,6 +13,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+
+#include <ctime>
 #endif
 
 using TWarning = TMainEnabling::TWarning;
@@ -23,6 +25,7 @@ class TestMainView : public QObject {
     void debugSwitch_data();
     void debugSwitch();
     void captionAndLogLine();
+    void logLineClock();
     void firstStartCreatesTheDefaults();
     void startCorrectsAssignmentsAndKeepsTheModelText();
     void startFailsOnAnUncreatableFile();
@@ -60,6 +63,43 @@ void TestMainView::captionAndLogLine() {
              QStringLiteral("[2026/01/02 03:04:05.067] 送-> @RUN ?MOD"));
     QCOMPARE(FormatLogLine(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), ""),
              QStringLiteral("[2026/12/31 23:59:59.999] "));
+}
+
+void TestMainView::logLineClock() {
+    // Made once a second, the line must still be what FormatLogLine makes,
+    // also where the local time jumps (a summer time change) and before 1970.
+#ifdef Q_OS_UNIX
+    const QByteArray tzBefore = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+#endif
+    // 2026-03-29 01:00:00 UTC: Berlin's clocks go from 02:00 to 03:00.
+    const qint64 change = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const bool berlin = QDateTime::fromMSecsSinceEpoch(change).offsetFromUtc() == 7200 &&
+                        QDateTime::fromMSecsSinceEpoch(change - 1).offsetFromUtc() == 3600;
+    TLogLineClock clock;
+    QStringList lines;
+    for (const qint64 ms : {change - 1001, change - 1000, change - 1, change, change + 999,
+                            change + 1000, qint64(-1), qint64(0), qint64(-1500), change}) {
+        const QString line = clock.Format(ms, QStringLiteral("->受 @RUN =PWR 1"));
+        lines << line;
+        QCOMPARE(line, FormatLogLine(QDateTime::fromMSecsSinceEpoch(ms),
+                                     QStringLiteral("->受 @RUN =PWR 1")));
+    }
+#ifdef Q_OS_UNIX
+    if (tzBefore.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", tzBefore);
+    }
+    tzset();
+    QVERIFY2(berlin, "TZ=Europe/Berlin did not take: the jump was not tried");
+#endif
+    if (berlin) {
+        QCOMPARE(lines[2], QStringLiteral("[2026/03/29 01:59:59.999] ->受 @RUN =PWR 1"));
+        QCOMPARE(lines[3], QStringLiteral("[2026/03/29 03:00:00.000] ->受 @RUN =PWR 1"));
+        QCOMPARE(lines[6], QStringLiteral("[1970/01/01 00:59:59.999] ->受 @RUN =PWR 1"));
+    }
 }
 
 void TestMainView::firstStartCreatesTheDefaults() {
