@@ -266,7 +266,9 @@ class TPacedWriter {
     std::thread f_Thread;  // last: starts once the rest is set up
 };
 
-void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec) {
+// a_Print false: a warm-up, whose figures are not printed.
+void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec,
+                bool a_Print = true) {
     a_Frames = 0;
     QElapsedTimer clock;
     clock.start();
@@ -286,6 +288,9 @@ void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSe
     catchUp.start();
     while (a_Frames < sent && catchUp.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    if (!a_Print) {
+        return;
     }
     std::printf(
         "    %2d-byte frames: %6.0f sent/s, %6.0f handled/s, %5.1f %% of a core, "
@@ -400,6 +405,9 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
         return;
     }
     QCoreApplication::processEvents();
+    // The first lines fill the glyph caches and lay out the window once:
+    // no part of what a frame costs.
+    BenchPaced(a_Feeder, frames, 5, 1000, false);
     std::printf("[5] the main window showing its log, frames at 38400 bit/s for %d s:\n",
                 a_MSec / 1000);
     std::fflush(stdout);
@@ -408,6 +416,7 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
     BenchPaced(a_Feeder, frames, 13, a_MSec);
     console.show();
     QCoreApplication::processEvents();
+    BenchPaced(a_Feeder, frames, 5, 1000, false);
     std::printf("    the console showing over it:\n");
     std::fflush(stdout);
     BenchPaced(a_Feeder, frames, 5, a_MSec);
@@ -488,14 +497,15 @@ int main(int argc, char* argv[]) {
     rig.Pane.show();
     // As the main window logs: time stamp, then the pane.
     rig.Clock.start();
-    rig.Link.SetLogWriter([&rig](const QString& a_Text) {
+    TLogLineClock logClock;
+    rig.Link.SetLogWriter([&rig, &logClock](const QString& a_Text) {
         if (a_Text.startsWith(QStringLiteral("->受 "))) {
             ++rig.Frames;
             rig.LastFrameMSec = rig.Clock.elapsed();
         } else {
             rig.Notes << a_Text;
         }
-        rig.Pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+        rig.Pane.AppendLine(logClock.FormatNow(a_Text));
     });
     TMyComPortSettings portSettings;
     portSettings.SetBaudrate(br38400);
