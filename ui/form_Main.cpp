@@ -141,6 +141,11 @@ void TFormMain::Init_Controls() {
     menuTools_CmdTest_ForHardware =
         menuTools->addAction(QStringLiteral("コマンドテスト（→対象機器）　※ オプション用..."));
 
+    connect(cmbComPortList, &QComboBox::currentIndexChanged, this, [this](int a_Index) {
+        if (!f_FillingComPortList && a_Index >= 0) {
+            f_PortChoice.Choose(cmbComPortList->itemText(a_Index));
+        }
+    });
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
     connect(menuFile_SaveLog, &QAction::triggered, this, &TFormMain::menuFile_SaveLogClick);
@@ -380,9 +385,14 @@ void TFormMain::SetComPortSource(TComPortSource a_Source) {
 }
 
 void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a_ComPorts) {
-    const QString chosen = cmbComPortList->currentText();
+    QStringList names;
+    for (const TComPortEntry& entry : a_ComPorts) {
+        names << entry.Name;
+    }
+    const TPortChoice::TResult choice = f_PortChoice.DoProcess_Reread(names);
+    // The items change, not the operator's choice.
+    f_FillingComPortList = true;
     cmbComPortList->clear();
-    int index = a_ComPorts.isEmpty() ? -1 : 0;
     for (const TComPortEntry& entry : a_ComPorts) {
         cmbComPortList->addItem(entry.Name);
         const QString tip = ComPortToolTip(entry);
@@ -395,12 +405,13 @@ void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a
                     QStringLiteral("</qt>"),
                 Qt::ToolTipRole);
         }
-        if (entry.Name == chosen) {
-            index = cmbComPortList->count() - 1;
-        }
     }
     cmbComPortList->setEnabled(!a_ComPorts.isEmpty() || f_ComPortSource);
-    cmbComPortList->setCurrentIndex(index);
+    cmbComPortList->setCurrentIndex(choice.Index);
+    f_FillingComPortList = false;
+    if (!choice.LogLine.isEmpty()) {
+        DoProcess_WriteDebugMemo(choice.LogLine);
+    }
 }
 
 void TFormMain::DoProcess_RefreshComPortList() {
@@ -461,7 +472,7 @@ void TFormMain::ApplicationEvents1Idle() {
         return;
     }
     TMainEnablingInput in;
-    in.HasComPorts = cmbComPortList->count() > 0;
+    in.PortChosen = cmbComPortList->currentIndex() >= 0;
     in.PortOpen = ComLed_Conn->IsLit();
     in.DropDownOpen = IsDropDownOpen();
     in.ChooserIndex = cmbPjSettingsList->currentIndex();

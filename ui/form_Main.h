@@ -7,6 +7,7 @@
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "wf_MainView.h"
+#include "wf_PortChoice.h"
 #include "wf_SettingsTransfer.h"
 
 #include <QMainWindow>
@@ -170,6 +171,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QString f_ApplicationTitle;
     TComPortSource f_ComPortSource;
     TLogLineClock f_LogLineClock;
+    TPortChoice f_PortChoice;
+    bool f_FillingComPortList = false;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     QTimer* tmrCtsLamp;

@@ -146,8 +146,8 @@ QStringList SettingsViewValues(const TPjSettings* a_PjSettings) {
 
 TMainEnabling MainEnabling(const TMainEnablingInput& a_In) {
     TMainEnabling out;
-    out.Open = a_In.HasComPorts && !a_In.PortOpen;
-    out.Close = a_In.HasComPorts && a_In.PortOpen;
+    out.Open = a_In.PortChosen && !a_In.PortOpen;
+    out.Close = a_In.PortChosen && a_In.PortOpen;
     const bool readBack = a_In.ChooserIndex > a_In.RegisteredCount;
     if (a_In.DropDownOpen) {
         out.Change = false;

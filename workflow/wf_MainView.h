@@ -82,7 +82,9 @@ QStringList SettingsViewValues(const TPjSettings* a_PjSettings);
 // ---- enabling rules --------------------------------------------------------
 
 struct TMainEnablingInput {
-    bool HasComPorts = false;
+    // A port of the COM port list is selected: none when the list is empty or
+    // the chosen port went away.
+    bool PortChosen = false;
     bool PortOpen = false;
     bool DropDownOpen = false;  // the port selector's or the chooser's list is open
     int ChooserIndex = 0;

@@ -321,7 +321,7 @@ void TestMainView::chooserAndView() {
 }
 
 void TestMainView::enabling_data() {
-    // in: ports, open, dropDown, chooserIndex, registered, assigned, chooserId
+    // in: port chosen, open, dropDown, chooserIndex, registered, assigned, chooserId
     // out: open, close, change, write, add, selector+read, warning
     QTest::addColumn<QList<int>>("in");
     QTest::addColumn<QList<int>>("out");
@@ -329,7 +329,8 @@ void TestMainView::enabling_data() {
     const int show = int(TWarning::Show);
     const int hide = int(TWarning::Hide);
     const int keep = int(TWarning::Keep);
-    QTest::newRow("no ports") << QList{0, 0, 0, 0, 5, 0, 0} << QList{0, 0, 0, 0, 0, 0} << hide;
+    QTest::newRow("no port chosen")
+        << QList{0, 0, 0, 0, 5, 0, 0} << QList{0, 0, 0, 0, 0, 0} << hide;
     QTest::newRow("closed") << QList{1, 0, 0, 0, 5, 0, 0} << QList{1, 0, 0, 0, 0, 0} << hide;
     QTest::newRow("open, same") << QList{1, 1, 0, 2, 5, 2, 2} << QList{0, 1, 0, 1, 0, 1} << hide;
     QTest::newRow("open, other") << QList{1, 1, 0, 3, 5, 2, 3} << QList{0, 1, 1, 1, 0, 1} << hide;
@@ -346,7 +347,7 @@ void TestMainView::enabling() {
     QFETCH(QList<int>, out);
     QFETCH(int, warning);
     TMainEnablingInput input;
-    input.HasComPorts = in[0];
+    input.PortChosen = in[0];
     input.PortOpen = in[1];
     input.DropDownOpen = in[2];
     input.ChooserIndex = in[3];
