@@ -6,6 +6,7 @@
 #include "SystemPorts.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_PortChoice.h"
 #include "wf_SettingsTransfer.h"
@@ -172,6 +173,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     TComPortSource f_ComPortSource;
     TLogLineClock f_LogLineClock;
     TPortChoice f_PortChoice;
+    // What the settings view shows beside a read-back entry; no rows otherwise.
+    TReadBackComparison f_Comparison;
     bool f_FillingComPortList = false;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
