@@ -432,13 +432,13 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
 void BenchDirectTest(TFeeder& a_Feeder, int a_MSec) {
     TLogPane pane;
     pane.resize(800, 600);
-    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
     pane.show();
     Tmod_IF_Pj pj;
     qint64 lines = 0;
-    pj.SetLogWriter([&pane, &lines](const QString& a_Text) {
+    TLogLineClock logClock;
+    pj.SetLogWriter([&pane, &lines, &logClock](const QString& a_Text) {
         ++lines;
-        pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+        pane.AppendLine(logClock.FormatNow(a_Text));
     });
     TMyComPortSettings portSettings;
     portSettings.SetBaudrate(br38400);
@@ -493,7 +493,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     rig.Pane.resize(800, 600);
-    rig.Pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As the main window's pane: long lines wrap.
+    rig.Pane.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     rig.Pane.show();
     // As the main window logs: time stamp, then the pane.
     rig.Clock.start();

@@ -250,7 +250,8 @@ void TFormCmdTest_ForHardware::Init_Controls() {
 
     f_memoLog = new TLogPane(this);
     f_memoLog->setObjectName(QStringLiteral("memoLog"));
-    f_memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap, as in the main window.
+    f_memoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     f_memoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addWidget(f_memoLog, 1);
     layout->addLayout(right, 1);

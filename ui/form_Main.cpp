@@ -145,7 +145,9 @@ void TFormMain::Init_Controls() {
     mainLayout->addWidget(left);
 
     memoLog = new TLogPane(central);
-    memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: what to do about a port that will not open is at the
+    // end of its line.
+    memoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     mainLayout->addWidget(memoLog, 1);
     setCentralWidget(central);
 
