@@ -9,9 +9,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n)
 # The program's icons in PNG, made from the SVG at build time.
 packages+=(librsvg2-bin)
-# For scripts/package.sh: dpkg-shlibdeps, desktop-file-validate and
-# appstreamcli (the AppStream metainfo).
-packages+=(dpkg-dev desktop-file-utils appstream)
+# For scripts/package.sh: dpkg-shlibdeps, desktop-file-validate,
+# appstreamcli (the AppStream metainfo) and file (the icons' sizes).
+packages+=(dpkg-dev desktop-file-utils appstream file)
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
