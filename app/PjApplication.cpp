@@ -13,6 +13,22 @@ const QString kUnknownError = QStringLiteral("原因不明のエラーが発生�
 
 }  // namespace
 
+TPjApplication::TPjApplication(int& a_Argc, char** a_Argv) : QApplication(a_Argc, a_Argv) {
+    // Set on every window: a window manager that does not match a window to
+    // the desktop entry (by its class or name) shows this one all the same.
+    setWindowIcon(ProgramIcon());
+    // The entry a Wayland compositor looks the window up by.
+    setDesktopFileName(QStringLiteral("pjconfig"));
+}
+
+QIcon TPjApplication::ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addFile(QStringLiteral(":/icons/pjconfig-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 bool TPjApplication::LoadQtTranslation() {
     auto* translator = new QTranslator(this);
     // qtbase_ja.qm, from the package qt6-translations-l10n on Debian.

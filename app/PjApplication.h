@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -15,7 +16,11 @@ class TPjApplication : public QApplication {
   public:
     using TLogWriter = std::function<void(const QString&)>;
 
-    TPjApplication(int& a_Argc, char** a_Argv) : QApplication(a_Argc, a_Argv) {}
+    // Sets the program's icon for every window and the desktop entry's name.
+    TPjApplication(int& a_Argc, char** a_Argv);
+
+    // The program's icon, in the sizes the window system takes.
+    static QIcon ProgramIcon();
 
     // Loads Qt's own Japanese texts (standard buttons, context menus) from
     // Qt's translations folder, QLibraryInfo::path(TranslationsPath).

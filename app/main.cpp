@@ -1,8 +1,11 @@
+#include "AppCommandLine.h"
+#include "Console.h"
 #include "Foreground.h"
 #include "PjApplication.h"
 #include "SingleInstance.h"
 #include "SystemPorts.h"
 #include "WidgetDialogs.h"
+#include "WindowSystem.h"
 #include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
 #include "form_CmdTest_ForHardware.h"
@@ -14,6 +17,18 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Before the application object, which needs a display.
+    if (const std::optional<QString> answer = AppEarlyAnswer(argc, argv)) {
+        Init_Console();
+        return AppPrintOut(*answer) ? 0 : 1;
+    }
+    if (!HasWindowSystem()) {
+        std::fputs(
+            "pjconfig: there is no desktop session to show the window in (neither "
+            "DISPLAY nor WAYLAND_DISPLAY is set); pjconfig-cli works without one\n",
+            stderr);
+        return 1;
+    }
     TPjApplication app(argc, argv);
     // Standard buttons and context menus in Japanese; without the file
     // they stay English, which is no reason not to start.

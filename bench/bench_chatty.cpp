@@ -117,7 +117,19 @@ struct TRig {
     qint64 Frames = 0;  // received-frame log lines
     qint64 Lines = 0;
     QStringList Notes;  // lines that are not frames (overflow)
+    QElapsedTimer Clock;
+    qint64 LastFrameMSec = 0;  // on Clock, when the last frame was handled
 };
+
+// The machine's load when the run starts: figures of a busy machine are
+// dearer than those of an idle one.
+QString LoadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("unknown");
+    }
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
+}
 
 // Runs the event loop for a_MSec while a_Tick (if any) runs every ms; returns the
 // worst lateness (ms) of a 20 ms timer, i.e. how long the window could not
@@ -254,7 +266,9 @@ class TPacedWriter {
     std::thread f_Thread;  // last: starts once the rest is set up
 };
 
-void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec) {
+// a_Print false: a warm-up, whose figures are not printed.
+void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec,
+                bool a_Print = true) {
     a_Frames = 0;
     QElapsedTimer clock;
     clock.start();
@@ -274,6 +288,9 @@ void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSe
     catchUp.start();
     while (a_Frames < sent && catchUp.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    if (!a_Print) {
+        return;
     }
     std::printf(
         "    %2d-byte frames: %6.0f sent/s, %6.0f handled/s, %5.1f %% of a core, "
@@ -331,22 +348,26 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
         peak = std::max(peak, RssKiB());
     }
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const double cpu = CpuSeconds() - cpu0;
+    const qint64 stoppedAt = a_Rig.Clock.elapsed();
     // Settled once no frame came for 200 ms (a frame cut by the feed's end
-    // stays unfinished in the buffer).
+    // stays unfinished in the buffer); the backlog was gone when the last
+    // frame was handled. The CPU counts up to then, for the bytes fed.
     QElapsedTimer settle;
     settle.start();
     for (qint64 seen = -1; seen != a_Rig.Frames && settle.elapsed() < 120000;) {
         seen = a_Rig.Frames;
         RunWithProbe(200, [] {});
     }
+    const double cpu = CpuSeconds() - cpu0;
+    const qint64 backlogMSec = std::max<qint64>(a_Rig.LastFrameMSec - stoppedAt, 0);
     std::printf(
         "[4] flood for %.0f s as fast as the pty takes: %.1f MB fed, %lld frames handled "
-        "(%.0f/s), %.0f %% of a core; RSS %ld -> %ld KiB (peak %ld); idle %lld ms after the feed; "
-        "window late by at most %.1f ms; %s\n",
+        "(%.0f/s), %.0f %% of a core, %.2f us CPU per byte fed; RSS %ld -> %ld KiB (peak %ld); "
+        "backlog gone %lld ms after the feed stopped; window late by at most %.1f ms; %s\n",
         wall, static_cast<double>(fed) / 1e6, static_cast<long long>(a_Rig.Frames),
-        static_cast<double>(a_Rig.Frames) / wall, 100.0 * cpu / wall, rss0, RssKiB(), peak,
-        static_cast<long long>(settle.elapsed()), worst,
+        static_cast<double>(a_Rig.Frames) / wall, 100.0 * cpu / wall,
+        fed > 0 ? cpu * 1e6 / static_cast<double>(fed) : 0.0, rss0, RssKiB(), peak,
+        static_cast<long long>(backlogMSec), worst,
         a_Rig.Notes.isEmpty() ? "nothing dropped" : qPrintable(a_Rig.Notes.join(u' ')));
 }
 
@@ -383,10 +404,20 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
         std::printf("[5] the program's windows: the port did not open\n");
         return;
     }
+    QCoreApplication::processEvents();
+    // The first lines fill the glyph caches and lay out the window once:
+    // no part of what a frame costs.
+    BenchPaced(a_Feeder, frames, 5, 1000, false);
+    std::printf("[5] the main window showing its log, frames at 38400 bit/s for %d s:\n",
+                a_MSec / 1000);
+    std::fflush(stdout);
+    BenchPaced(a_Feeder, frames, 5, a_MSec);
+    std::fflush(stdout);
+    BenchPaced(a_Feeder, frames, 13, a_MSec);
     console.show();
     QCoreApplication::processEvents();
-    std::printf("[5] the program's windows, console showing, frames at 38400 bit/s for %d s:\n",
-                a_MSec / 1000);
+    BenchPaced(a_Feeder, frames, 5, 1000, false);
+    std::printf("    the console showing over it:\n");
     std::fflush(stdout);
     BenchPaced(a_Feeder, frames, 5, a_MSec);
     std::fflush(stdout);
@@ -401,13 +432,13 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
 void BenchDirectTest(TFeeder& a_Feeder, int a_MSec) {
     TLogPane pane;
     pane.resize(800, 600);
-    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
     pane.show();
     Tmod_IF_Pj pj;
     qint64 lines = 0;
-    pj.SetLogWriter([&pane, &lines](const QString& a_Text) {
+    TLogLineClock logClock;
+    pj.SetLogWriter([&pane, &lines, &logClock](const QString& a_Text) {
         ++lines;
-        pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+        pane.AppendLine(logClock.FormatNow(a_Text));
     });
     TMyComPortSettings portSettings;
     portSettings.SetBaudrate(br38400);
@@ -462,16 +493,20 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     rig.Pane.resize(800, 600);
-    rig.Pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As the main window's pane: long lines wrap.
+    rig.Pane.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     rig.Pane.show();
     // As the main window logs: time stamp, then the pane.
-    rig.Link.SetLogWriter([&rig](const QString& a_Text) {
+    rig.Clock.start();
+    TLogLineClock logClock;
+    rig.Link.SetLogWriter([&rig, &logClock](const QString& a_Text) {
         if (a_Text.startsWith(QStringLiteral("->受 "))) {
             ++rig.Frames;
+            rig.LastFrameMSec = rig.Clock.elapsed();
         } else {
             rig.Notes << a_Text;
         }
-        rig.Pane.AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_Text));
+        rig.Pane.AppendLine(logClock.FormatNow(a_Text));
     });
     TMyComPortSettings portSettings;
     portSettings.SetBaudrate(br38400);
@@ -484,10 +519,10 @@ int main(int argc, char* argv[]) {
     }
     std::printf(
         "pjconfig-bench-chatty (%s run; windows on the %s platform, pty %s; log pane keeps %d "
-        "lines, shows new ones every %d ms; receive buffer %lld bytes)\n",
+        "lines, shows new ones every %d ms; receive buffer %lld bytes; load average %s)\n",
         quick ? "quick" : (longRun ? "long" : "full"), qPrintable(QGuiApplication::platformName()),
         qPrintable(rig.Feeder.Path()), TLogPane::kMaxLines, TLogPane::kFlushMSec,
-        static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars));
+        static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars), qPrintable(LoadAverage()));
     std::fflush(stdout);
     if (runs(1)) {
         BenchLogLine({rig.Pane, [&rig](const QString& a_Line) { rig.Pane.AppendLine(a_Line); },

@@ -107,8 +107,8 @@ QString CliUsage() {
         "                                        keep theirs)\n"
         "--json prints the result of list, read, status and probe as one JSON object.\n"
         "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
-        "unknown setting, rejected name, no setting assigned to the port, settings\n"
-        "file not readable or writable.\n");
+        "unknown setting, rejected name, no setting assigned to the port, status on\n"
+        "VORX-7QQ, settings file not readable or writable.\n");
 }
 
 TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,

@@ -1,6 +1,6 @@
 # Windows only: the program's icon and version information for each
-# executable, as Explorer shows them. The icon is made from the SVG at build
-# time (rsvg-convert and icotool, Debian's librsvg2-bin and icoutils).
+# executable, as Explorer shows them. The icon is packed from the PNG files
+# of PjIcons.cmake (icotool, Debian's icoutils).
 if(NOT WIN32)
   function(pj_windows_resources)
   endfunction()
@@ -8,19 +8,10 @@ if(NOT WIN32)
 endif()
 
 enable_language(RC)
-find_program(PJ_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(PJ_ICOTOOL icotool REQUIRED)
-set(PJ_ICON_SIZES 16 24 32 48 64 128 256)
 set(pj_icon_pngs)
 foreach(size IN LISTS PJ_ICON_SIZES)
-  set(png ${PROJECT_BINARY_DIR}/icons/pjconfig-${size}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons
-    COMMAND ${PJ_RSVG_CONVERT} -w ${size} -h ${size} -o ${png}
-            ${PROJECT_SOURCE_DIR}/packaging/pjconfig.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/pjconfig.svg
-    VERBATIM)
-  list(APPEND pj_icon_pngs ${png})
+  list(APPEND pj_icon_pngs ${PJ_ICON_PNG_${size}})
 endforeach()
 set(PJ_WINDOWS_ICON ${PROJECT_BINARY_DIR}/icons/pjconfig.ico)
 add_custom_command(OUTPUT ${PJ_WINDOWS_ICON}

@@ -206,12 +206,36 @@ bool Tmod_IF_ForHardware::IsPortOpen() const {
 // ---------------------------------------------------------------- reception
 
 void Tmod_IF_ForHardware::ComPort1RxChar(qint64 a_Count) {
-    DoProcess_AppendRxBytes(f_ComPort1->Read(a_Count));
+    if (f_InRxBuffCheck) {
+        // A frame's handling let events run: the steps under way take these
+        // bytes in turn.
+        DoProcess_AppendRxBytes(f_ComPort1->Read(a_Count));
+        return;
+    }
+    // Handled as they come, as one tick would: waiting for the next tick
+    // would wake the program a second time for every frame. The timer runs
+    // only for what is left. Bytes that came while a frame was handled got
+    // no signal of their own (the port does not signal inside its signal).
+    for (qint64 count = a_Count; count > 0; count = f_ComPort1->BytesAvailable()) {
+        if (!DoProcess_StoreRxBytes(f_ComPort1->Read(count))) {
+            break;
+        }
+        tmrRxBuffCheckTimer();
+    }
 }
 
 void Tmod_IF_ForHardware::DoProcess_AppendRxBytes(const QByteArray& a_Bytes) {
-    if (a_Bytes.isEmpty()) {
+    if (!DoProcess_StoreRxBytes(a_Bytes)) {
         return;
+    }
+    if (!tmrRxBuffCheck->isActive() && !f_InRxBuffCheck) {
+        tmrRxBuffCheck->start();
+    }
+}
+
+bool Tmod_IF_ForHardware::DoProcess_StoreRxBytes(const QByteArray& a_Bytes) {
+    if (a_Bytes.isEmpty()) {
+        return false;
     }
     // Only the newest kMaxRxBuffChars of a huge read can survive anyway.
     const qsizetype skipped = std::max<qsizetype>(a_Bytes.size() - kMaxRxBuffChars, 0);
@@ -221,9 +245,7 @@ void Tmod_IF_ForHardware::DoProcess_AppendRxBytes(const QByteArray& a_Bytes) {
         f_RxDropped += excess;
         ConsumeRx(excess - skipped);
     }
-    if (!tmrRxBuffCheck->isActive() && !f_InRxBuffCheck) {
-        tmrRxBuffCheck->start();
-    }
+    return true;
 }
 
 bool Tmod_IF_ForHardware::IsRxBuffCheckRunning() const {

@@ -19,10 +19,11 @@ class TEnvSettings;
 // The PC end of the serial link to the device.
 //
 // Frames are ESC + text + CR, one character per byte. Received bytes collect
-// in f_RxBuff; a 1 ms timer takes every complete frame out of it, a few
-// milliseconds' worth per tick (it runs only while the buffer holds bytes),
-// and hands each frame in order to the answer dispatch, which writes into
-// the status and read-back objects the host gives it. Commands go through
+// in f_RxBuff; complete frames leave it as soon as the port delivers them, a
+// few milliseconds' worth at a time, and a 1 ms timer takes what that left
+// (it runs only while complete frames or garbage wait). Each frame goes in
+// order to the answer dispatch, which writes into the status and read-back
+// objects the host gives it. Commands go through
 // SendCmd; operations with a_WaitAck run a transaction: flush the receive
 // side, send, wait for the acknowledgement while the event loop keeps
 // running.
@@ -88,7 +89,8 @@ class Tmod_IF_ForHardware : public QObject {
     QString RxBuff() const { return f_RxBuff.mid(f_RxHead); }
     qsizetype RxBuffSize() const { return f_RxBuff.size() - f_RxHead; }
     const QString& LatestReceivedCmd() const { return f_LatestReceivedCmd; }
-    // Appends received bytes, one character each, and starts the extraction.
+    // Appends received bytes, one character each, and starts the timer that
+    // extracts the frames tick by tick.
     void DoProcess_AppendRxBytes(const QByteArray& a_Bytes);
     // One tick of the extraction: every complete frame waiting leaves the
     // buffer, in order, as far as the time slice reaches. Never throws: a
@@ -169,7 +171,11 @@ class Tmod_IF_ForHardware : public QObject {
     static QString GetCmdStr_ForSend(const QString& a_Cmd);
 
   private:
+    // Received bytes are handled at once, as far as one tick's slice goes.
     void ComPort1RxChar(qint64 a_Count);
+    // Appends received bytes, one character each, keeping the cap; false
+    // when there were none.
+    bool DoProcess_StoreRxBytes(const QByteArray& a_Bytes);
     // One extraction step: drops leading garbage or an empty or oversized
     // frame, or takes one complete frame and handles it. False when nothing
     // could be done (empty buffer, unfinished frame). Never throws.

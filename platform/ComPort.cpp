@@ -121,6 +121,10 @@ QByteArray TComPort::Read(qint64 a_Count) {
     return f_Serial->isOpen() ? f_Serial->read(a_Count) : QByteArray();
 }
 
+qint64 TComPort::BytesAvailable() const {
+    return f_Serial->isOpen() ? f_Serial->bytesAvailable() : 0;
+}
+
 void TComPort::OnErrorOccurred(QSerialPort::SerialPortError a_Error) {
     switch (a_Error) {
         case QSerialPort::ReadError:

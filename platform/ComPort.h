@@ -47,6 +47,8 @@ class TComPort : public QObject {
     // when the port is closed or the write is refused.
     bool Write(const QByteArray& a_Bytes);
     QByteArray Read(qint64 a_Count);
+    // Bytes received and not read yet; 0 when the port is closed.
+    qint64 BytesAvailable() const;
     QString ErrorString() const { return f_Serial->errorString(); }
     // Why the last Open failed (NoError after one that succeeded).
     QSerialPort::SerialPortError OpenError() const { return f_OpenError; }

@@ -14,7 +14,8 @@ source scripts/lib.sh
 # shellcheck disable=SC2119 # the arguments are the program's
 dir=$(pj_build_dir)
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what it starts: the tests and benchmarks wait for test.sh.
+bash scripts/build.sh pjconfig pjconfig-devsim
 
 # The port link lives in a folder only this user can enter, so no other user
 # of the machine can take its name or point it elsewhere; the path stays the

@@ -7,15 +7,18 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n)
-# For scripts/package.sh: dpkg-shlibdeps and desktop-file-validate.
-packages+=(dpkg-dev desktop-file-utils)
+# The program's icons in PNG, made from the SVG at build time.
+packages+=(librsvg2-bin)
+# For scripts/package.sh: dpkg-shlibdeps, desktop-file-validate,
+# appstreamcli (the AppStream metainfo) and file (the icons' sizes).
+packages+=(dpkg-dev desktop-file-utils appstream file)
 case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows)
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils)
-    # The icon: SVG to PNG to ICO.
-    packages+=(librsvg2-bin icoutils)
+    # The icon: the PNG files to ICO.
+    packages+=(icoutils)
     ;;
   *)
     echo "setup.sh: unknown option $1 (only --fuzz or --windows)" >&2

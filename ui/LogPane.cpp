@@ -2,6 +2,9 @@
 
 #include "ThrottledCall.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+
 #include <algorithm>
 
 TLogPane::TLogPane(QWidget* a_Parent)
@@ -11,7 +14,6 @@ TLogPane::TLogPane(QWidget* a_Parent)
     setReadOnly(true);
     // An undo history of a log only grows: every line would be kept twice.
     setUndoRedoEnabled(false);
-    setMaximumBlockCount(kMaxLines);
 }
 
 void TLogPane::AppendLine(const QString& a_Line) {
@@ -44,15 +46,30 @@ void TLogPane::ShowPending(qsizetype a_MaxLines) {
     const QString text = f_Pending.mid(0, count).join(u'\n');
     f_Pending.remove(0, count);
     appendPlainText(text);
+    if (blockCount() > kMaxLines + kTrimSlack) {
+        TrimTo(kMaxLines);
+    }
+}
+
+void TLogPane::TrimTo(int a_Keep) {
+    if (blockCount() <= a_Keep) {
+        return;
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(document()->findBlockByNumber(blockCount() - a_Keep).position(),
+                       QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 QString TLogPane::Text() {
     Flush();
+    TrimTo(kMaxLines);
     return toPlainText();
 }
 
 int TLogPane::LineCount() {
     Flush();
+    TrimTo(kMaxLines);
     return document()->isEmpty() ? 0 : blockCount();
 }
 

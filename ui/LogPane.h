@@ -6,8 +6,9 @@
 class TThrottledCall;
 
 // A window's log: read-only, one line per entry, the newest at the bottom.
-// Keeps the last kMaxLines lines, so that a chatty line neither fills the
-// memory nor makes each new line dearer than the one before.
+// Keeps the last kMaxLines lines (up to kTrimSlack more until the oldest go
+// together), so that a chatty line neither fills the memory nor makes each
+// new line dearer than the one before.
 //
 // Laying out, scrolling and painting the pane once per line costs far more
 // than the line itself, so lines are collected and shown together: a line
@@ -22,6 +23,9 @@ class TLogPane : public QPlainTextEdit {
     static constexpr int kMaxLines = 10000;
     static constexpr int kFlushMSec = 200;
     static constexpr int kLinesPerTurn = 500;
+    // Lines shown past kMaxLines before the oldest go, all at once: taking
+    // a few lines off the top with every showing costs several times more.
+    static constexpr int kTrimSlack = 1000;
 
     explicit TLogPane(QWidget* a_Parent = nullptr);
 
@@ -39,6 +43,8 @@ class TLogPane : public QPlainTextEdit {
     // Shows up to a_MaxLines of the oldest collected lines.
     void ShowPending(qsizetype a_MaxLines);
     void ShowSomePending();
+    // Removes the oldest lines down to a_Keep.
+    void TrimTo(int a_Keep);
 
     QStringList f_Pending;
     TThrottledCall* f_Show;

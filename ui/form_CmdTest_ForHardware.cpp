@@ -60,6 +60,8 @@ QGroupBox* NewGroup(QWidget* a_Parent, const char* a_Name, const QString& a_Titl
     return group;
 }
 
+constexpr int kTabColumnWidth = 361;
+
 // Tighter than the style's default: every group of a tab has to fit in the
 // window's height.
 template <class TLayout>
@@ -222,13 +224,17 @@ void TFormCmdTest_ForHardware::Init_Controls() {
     layout->setSpacing(4);
     pcCmdTest = new QTabWidget(this);
     pcCmdTest->setObjectName(QStringLiteral("pcCmdTest"));
-    pcCmdTest->setFixedWidth(361);
     tabRun_General = Init_RunGeneralTab();
     tabRun_Av = Init_RunAvTab();
     tabCslDebug = Init_CslDebugTab();
     pcCmdTest->addTab(tabRun_General, QStringLiteral("動作全般"));
     pcCmdTest->addTab(tabRun_Av, QStringLiteral("映像 / 音声"));
     pcCmdTest->addTab(tabCslDebug, QStringLiteral("操作卓状態"));
+    // 361 pixels in "Meiryo UI"; where that font is missing a wider one
+    // stands in, and the column (and the window with it) grows as far as its
+    // lines need.
+    const int extra = std::max(pcCmdTest->minimumSizeHint().width() - kTabColumnWidth, 0);
+    pcCmdTest->setFixedWidth(kTabColumnWidth + extra);
     layout->addWidget(pcCmdTest);
 
     auto* right = new QVBoxLayout;
@@ -251,12 +257,13 @@ void TFormCmdTest_ForHardware::Init_Controls() {
 
     f_memoLog = new TLogPane(this);
     f_memoLog->setObjectName(QStringLiteral("memoLog"));
-    f_memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap, as in the main window.
+    f_memoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     f_memoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     right->addWidget(f_memoLog, 1);
     layout->addLayout(right, 1);
 
-    resize(845, 655);
+    resize(845 + extra, 655);
 }
 
 TSpinEdit* TFormCmdTest_ForHardware::NewCheckedSpin(int a_Min, int a_Max, int a_Value,
@@ -283,9 +290,9 @@ QWidget* TFormCmdTest_ForHardware::Init_RunGeneralTab() {
     for (const QString& line :
          {QStringLiteral("※　DSW1にチェックを入れた状態で電源ONした場合、"),
           QStringLiteral("電源OFFができません。その場合は本体を再起動してください。")}) {
+        // One line each, never wrapped: the tab column makes room for them.
         auto* warning = new QLabel(line, grpCmdTest_PWR);
         warning->setStyleSheet(QStringLiteral("color: red;"));
-        warning->setWordWrap(true);
         pwrLayout->addWidget(warning);
     }
     cmbPower_CmdType =

@@ -32,10 +32,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -68,6 +70,19 @@ class TRefreshingComboBox : public QComboBox {
         QComboBox::showPopup();
     }
 };
+
+// The height of a_Edit that shows a_Lines lines of its texts. Measured on
+// a line with Japanese in it: the font that draws it may be taller than the
+// edit's own.
+int TextEditHeight(const QPlainTextEdit* a_Edit, int a_Lines) {
+    QTextLayout layout(QStringLiteral("対象機器：50,57,52"), a_Edit->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return qCeil(a_Lines * line.height() +
+                 2 * (a_Edit->frameWidth() + a_Edit->document()->documentMargin())) +
+           1;
+}
 
 QTreeWidgetItem* FindOrAddGroup(QTreeWidget* a_View, const QString& a_Group) {
     for (int i = 0; i < a_View->topLevelItemCount(); ++i) {
@@ -130,7 +145,9 @@ void TFormMain::Init_Controls() {
     mainLayout->addWidget(left);
 
     memoLog = new TLogPane(central);
-    memoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: what to do about a port that will not open is at the
+    // end of its line.
+    memoLog->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     mainLayout->addWidget(memoLog, 1);
     setCentralWidget(central);
 
@@ -141,6 +158,11 @@ void TFormMain::Init_Controls() {
     menuTools_CmdTest_ForHardware =
         menuTools->addAction(QStringLiteral("コマンドテスト（→対象機器）　※ オプション用..."));
 
+    connect(cmbComPortList, &QComboBox::currentIndexChanged, this, [this](int a_Index) {
+        if (!f_FillingComPortList && a_Index >= 0) {
+            f_PortChoice.Choose(cmbComPortList->itemText(a_Index));
+        }
+    });
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
     connect(menuFile_SaveLog, &QAction::triggered, this, &TFormMain::menuFile_SaveLogClick);
@@ -232,7 +254,9 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     grpLayout->addWidget(new QLabel(QStringLiteral("コマンド内容："), grp));
     memoRsPortSettings_CmdStr = new QPlainTextEdit(grp);
     memoRsPortSettings_CmdStr->setReadOnly(true);
-    memoRsPortSettings_CmdStr->setMaximumHeight(60);
+    // Three lines: beside the library's setting a differing command shows
+    // with the library's and the bytes that differ.
+    memoRsPortSettings_CmdStr->setMaximumHeight(TextEditHeight(memoRsPortSettings_CmdStr, 3));
     memoRsPortSettings_CmdStr->setStyleSheet(QStringLiteral("color: silver;"));
     grpLayout->addWidget(memoRsPortSettings_CmdStr);
     layout->addWidget(grp, 1);
@@ -380,9 +404,14 @@ void TFormMain::SetComPortSource(TComPortSource a_Source) {
 }
 
 void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a_ComPorts) {
-    const QString chosen = cmbComPortList->currentText();
+    QStringList names;
+    for (const TComPortEntry& entry : a_ComPorts) {
+        names << entry.Name;
+    }
+    const TPortChoice::TResult choice = f_PortChoice.DoProcess_Reread(names);
+    // The items change, not the operator's choice.
+    f_FillingComPortList = true;
     cmbComPortList->clear();
-    int index = a_ComPorts.isEmpty() ? -1 : 0;
     for (const TComPortEntry& entry : a_ComPorts) {
         cmbComPortList->addItem(entry.Name);
         const QString tip = ComPortToolTip(entry);
@@ -395,12 +424,13 @@ void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a
                     QStringLiteral("</qt>"),
                 Qt::ToolTipRole);
         }
-        if (entry.Name == chosen) {
-            index = cmbComPortList->count() - 1;
-        }
     }
     cmbComPortList->setEnabled(!a_ComPorts.isEmpty() || f_ComPortSource);
-    cmbComPortList->setCurrentIndex(index);
+    cmbComPortList->setCurrentIndex(choice.Index);
+    f_FillingComPortList = false;
+    if (!choice.LogLine.isEmpty()) {
+        DoProcess_WriteDebugMemo(choice.LogLine);
+    }
 }
 
 void TFormMain::DoProcess_RefreshComPortList() {
@@ -461,7 +491,7 @@ void TFormMain::ApplicationEvents1Idle() {
         return;
     }
     TMainEnablingInput in;
-    in.HasComPorts = cmbComPortList->count() > 0;
+    in.PortChosen = cmbComPortList->currentIndex() >= 0;
     in.PortOpen = ComLed_Conn->IsLit();
     in.DropDownOpen = IsDropDownOpen();
     in.ChooserIndex = cmbPjSettingsList->currentIndex();
@@ -497,7 +527,7 @@ void TFormMain::DoProcess_WriteDebugMemo(const QString& a_LogStr) {
 }
 
 void TFormMain::DoProcess_AppendLogLine(const QString& a_LogStr) {
-    VisibleLogPane()->AppendLine(FormatLogLine(QDateTime::currentDateTime(), a_LogStr));
+    VisibleLogPane()->AppendLine(f_LogLineClock.FormatNow(a_LogStr));
 }
 
 TLogPane* TFormMain::VisibleLogPane() const {
@@ -621,21 +651,31 @@ void TFormMain::DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_P
     const bool readBack = a_PjSettings != nullptr && f_PjSettingsList_Read.IsExists(a_PjSettings);
     lvPjSettings->setColumnHidden(2, !readBack);
     lvPjSettings->setColumnWidth(1, readBack ? kComparedColumnWidth : kValueColumnWidth);
-    TReadBackComparison comparison;
+    f_Comparison = {};
     if (readBack) {
-        comparison = CompareReadBack(
+        f_Comparison = CompareReadBack(
             *a_PjSettings, AssignedSettingOf(a_PjSettings, f_PjSettingsList_Read, f_PjSettingsList,
                                              f_RsPortSettingsList));
         lvPjSettings->setColumnWidth(2, kComparedColumnWidth);
     }
-    lvPjSettings->headerItem()->setText(2, comparison.Header);
+    lvPjSettings->headerItem()->setText(2, f_Comparison.Header);
     int row = 0;
     for (int g = 0; g < lvPjSettings->topLevelItemCount(); ++g) {
         QTreeWidgetItem* group = lvPjSettings->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem* item = group->child(i);
-            const TComparedRow compared = comparison.Rows.value(row++);
+            const TComparedRow compared = f_Comparison.Rows.value(row);
             item->setText(2, compared.Library);
+            // A long command is cut in its column: the tooltip has it whole,
+            // and beside the other value where they differ.
+            const QString detail = compared.Differs
+                                       ? ComparedRowDetail(compared, f_Comparison.Header,
+                                                           SettingsViewRows().value(row).IsCommand)
+                                       : QString();
+            for (int column = 1; column < 3; ++column) {
+                item->setToolTip(column, detail.isEmpty() ? item->text(column) : detail);
+            }
+            ++row;
             QFont font = lvPjSettings->font();
             font.setBold(compared.Differs);
             for (int column = 0; column < 3; ++column) {
@@ -685,7 +725,11 @@ void TFormMain::lvPjSettingsSelectItem() {
         row += lvPjSettings->topLevelItem(g)->childCount();
     }
     if (SettingsViewRows().value(row).IsCommand) {
-        memoRsPortSettings_CmdStr->setPlainText(item->text(1));
+        // Beside the library's setting a differing command shows both, whole.
+        const TComparedRow compared = f_Comparison.Rows.value(row);
+        memoRsPortSettings_CmdStr->setPlainText(
+            compared.Differs ? ComparedRowDetail(compared, f_Comparison.Header, true)
+                             : item->text(1));
     }
 }
 

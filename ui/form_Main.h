@@ -6,6 +6,9 @@
 #include "SystemPorts.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
+#include "wf_Compare.h"
+#include "wf_MainView.h"
+#include "wf_PortChoice.h"
 #include "wf_SettingsTransfer.h"
 
 #include <QMainWindow>
@@ -174,6 +177,11 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QString f_IniFileFullPath;
     QString f_ApplicationTitle;
     TComPortSource f_ComPortSource;
+    TLogLineClock f_LogLineClock;
+    TPortChoice f_PortChoice;
+    // What the settings view shows beside a read-back entry; no rows otherwise.
+    TReadBackComparison f_Comparison;
+    bool f_FillingComPortList = false;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     QTimer* tmrCtsLamp;

@@ -5,6 +5,7 @@
 #include "cls_RsPortSettings.h"
 #include "wf_MainView.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,49 @@ TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings
             {device[i], library.value(i), a_Library != nullptr && device[i] != library.value(i)});
     }
     return comparison;
+}
+
+namespace {
+
+// "22 バイト目", "3, 7 バイト目", "21 バイト目から（21 バイトと 22 バイト）".
+QString DifferingBytes(const QString& a_Device, const QString& a_Library) {
+    const QStringList device = a_Device.isEmpty() ? QStringList() : a_Device.split(u',');
+    const QStringList library = a_Library.isEmpty() ? QStringList() : a_Library.split(u',');
+    const qsizetype common = std::min(device.size(), library.size());
+    QStringList positions;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (device[i] != library[i]) {
+            positions << QString::number(i + 1);
+        }
+    }
+    QString text;
+    if (!positions.isEmpty()) {
+        text = positions.join(QStringLiteral(", ")) + QStringLiteral(" バイト目");
+    }
+    if (device.size() != library.size()) {
+        if (!text.isEmpty()) {
+            text += QStringLiteral("、");
+        }
+        text += QStringLiteral("%1 バイト目から（%2 バイトと %3 バイト）")
+                    .arg(common + 1)
+                    .arg(device.size())
+                    .arg(library.size());
+    }
+    return text;
+}
+
+}  // namespace
+
+QString ComparedRowDetail(const TComparedRow& a_Row, const QString& a_Header, bool a_IsCommand) {
+    const auto shown = [](const QString& a_Value) {
+        return a_Value.isEmpty() ? QStringLiteral("（なし）") : a_Value;
+    };
+    QString text = QStringLiteral("対象機器：") + shown(a_Row.Device) + u'\n' + a_Header +
+                   QStringLiteral("：") + shown(a_Row.Library);
+    if (a_IsCommand && a_Row.Differs) {
+        text += QStringLiteral("\n違い：") + DifferingBytes(a_Row.Device, a_Row.Library);
+    }
+    return text;
 }
 
 const TPjSettings* AssignedSettingOf(const TPjSettings* a_Read,

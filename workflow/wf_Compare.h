@@ -26,6 +26,12 @@ struct TReadBackComparison {
 // column stays empty and nothing is marked: there is nothing to compare with.
 TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings* a_Library);
 
+// The whole of a row's two values, for the cells' tooltips and the command
+// memo, since a long command is cut in its column: a line for the device's
+// value and one for the library's, each under its name, and for command
+// bytes that differ a line naming which bytes (1 for the first).
+QString ComparedRowDetail(const TComparedRow& a_Row, const QString& a_Header, bool a_IsCommand);
+
 // The setting assigned to the RS port a read-back entry came from; null when
 // a_Read is none of a_PjSettingsList_Read or its port has no setting.
 const TPjSettings* AssignedSettingOf(const TPjSettings* a_Read,

@@ -147,8 +147,8 @@ QStringList SettingsViewValues(const TPjSettings* a_PjSettings) {
 
 TMainEnabling MainEnabling(const TMainEnablingInput& a_In) {
     TMainEnabling out;
-    out.Open = a_In.HasComPorts && !a_In.PortOpen;
-    out.Close = a_In.HasComPorts && a_In.PortOpen;
+    out.Open = a_In.PortChosen && !a_In.PortOpen;
+    out.Close = a_In.PortChosen && a_In.PortOpen;
     const bool readBack = a_In.ChooserIndex > a_In.RegisteredCount;
     if (a_In.DropDownOpen) {
         out.Change = false;
@@ -172,4 +172,29 @@ QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text) {
     // shows the saved file.
     return QLatin1Char('[') + a_Time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz")) +
            QStringLiteral("] ") + EscapeControls(a_Text);
+}
+
+QString TLogLineClock::Format(qint64 a_MSecsSinceEpoch, const QString& a_Text) {
+    // Rounded down, also before 1970: the milliseconds stay 0 to 999.
+    const qint64 second = a_MSecsSinceEpoch / 1000 - (a_MSecsSinceEpoch % 1000 < 0 ? 1 : 0);
+    if (second != f_Second || f_Prefix.isEmpty()) {
+        f_Second = second;
+        f_Prefix = QLatin1Char('[') + QDateTime::fromSecsSinceEpoch(second).toString(
+                                          QStringLiteral("yyyy/MM/dd HH:mm:ss."));
+    }
+    const int msec = static_cast<int>(a_MSecsSinceEpoch - second * 1000);
+    QString line;
+    line.reserve(f_Prefix.size() + 5 + a_Text.size());
+    line += f_Prefix;
+    line += QChar(u'0' + msec / 100);
+    line += QChar(u'0' + msec / 10 % 10);
+    line += QChar(u'0' + msec % 10);
+    line += QLatin1String("] ");
+    // Escaped as FormatLogLine escapes: the same line, made faster.
+    line += EscapeControls(a_Text);
+    return line;
+}
+
+QString TLogLineClock::FormatNow(const QString& a_Text) {
+    return Format(QDateTime::currentMSecsSinceEpoch(), a_Text);
 }

@@ -82,7 +82,9 @@ QStringList SettingsViewValues(const TPjSettings* a_PjSettings);
 // ---- enabling rules --------------------------------------------------------
 
 struct TMainEnablingInput {
-    bool HasComPorts = false;
+    // A port of the COM port list is selected: none when the list is empty or
+    // the chosen port went away.
+    bool PortChosen = false;
     bool PortOpen = false;
     bool DropDownOpen = false;  // the port selector's or the chooser's list is open
     int ChooserIndex = 0;
@@ -109,3 +111,17 @@ TMainEnabling MainEnabling(const TMainEnablingInput& a_In);
 // "[yyyy/mm/dd HH:NN:SS.zzz] text", one line whatever the text holds: its
 // control characters come escaped (EscapeControls), as on the command line.
 QString FormatLogLine(const QDateTime& a_Time, const QString& a_Text);
+
+// The log line of a given moment, as FormatLogLine writes it, with the part
+// down to the second made once per second: a chatty device brings hundreds of
+// lines a second, and each conversion to local time looks at the system's
+// time zone file again.
+class TLogLineClock {
+  public:
+    QString Format(qint64 a_MSecsSinceEpoch, const QString& a_Text);
+    QString FormatNow(const QString& a_Text);
+
+  private:
+    qint64 f_Second = 0;
+    QString f_Prefix;  // "[yyyy/mm/dd HH:NN:SS." of f_Second; empty at first
+};

@@ -16,6 +16,8 @@ class TestApp : public QObject {
     void initTestCase();
     void secondCopyEndsAtOnceAndTouchesNothing();
     void lockOfAnotherUserDoesNotKeepTheProgramOut();
+    void helpAndVersionWithoutADisplay_data();
+    void helpAndVersionWithoutADisplay();
 
   private:
     // The copies keep their lock and socket here, not in the user's own
@@ -119,6 +121,62 @@ void TestApp::lockOfAnotherUserDoesNotKeepTheProgramOut() {
     QTRY_VERIFY((errors += program.readAllStandardError()).contains("belongs to another user"));
     QCOMPARE(QFileInfo(lock).ownerId(), 54321u);
     Stop(program);
+}
+
+void TestApp::helpAndVersionWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");  // how standard output begins
+    QTest::addColumn<QString>("err");  // what standard error holds
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: pjconfig [/debug]\n"
+                            << QString();
+    QTest::newRow("-h after /debug")
+        << QStringList{"/debug", "-h"} << 0 << "Usage: pjconfig [/debug]\n"
+        << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QStringLiteral("pjconfig " PJ_APP_VERSION "\n") << QString();
+    QTest::newRow("--help wins") << QStringList{"--version", "--help"} << 0
+                                 << "Usage: pjconfig [/debug]\n"
+                                 << QString();
+    // Without either: no window to show, said in one line instead of Qt's
+    // abort.
+    QTest::newRow("no argument") << QStringList{} << 1 << QString()
+                                 << QStringLiteral("pjconfig: there is no desktop session");
+}
+
+void TestApp::helpAndVersionWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString exe = CopyProgram(dir);
+    QVERIFY(!exe.isEmpty());
+    QProcessEnvironment env =
+        Environment(QStringLiteral("pjconfig-test-nodisplay"), f_Runtime.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(exe, arguments);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(program.exitCode() == exitCode, qPrintable(stdErr));
+    if (out.isEmpty()) {
+        QVERIFY(stdOut.isEmpty());
+    } else {
+        QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
+    }
+    if (err.isEmpty()) {
+        QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
+    } else {
+        QVERIFY2(stdErr.startsWith(err) && stdErr.count(u'\n') == 1, qPrintable(stdErr));
+    }
+    // Nothing was started: no settings file beside the program.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"pjconfig"});
 }
 
 QTEST_GUILESS_MAIN(TestApp)

@@ -4,15 +4,21 @@
 #include "IniFile.h"
 #include "LogLines.h"
 #include "PjApplication.h"
+#include "form_CmdEdit.h"
+#include "form_CmdTest_ForHardware.h"
 #include "form_Main.h"
+#include "form_PjSettings.h"
 
 #include <QDialogButtonBox>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +75,7 @@ class TestPjApplication : public QObject {
     void errorFromAHandlerIsShownAndLogged();
     void errorsWhileTheBoxIsUpAreOnlyLogged();
     void standardTextsAreJapanese();
+    void everyWindowCarriesTheProgramIcon();
 
   private:
     QTemporaryDir f_Dir;
@@ -160,6 +167,30 @@ void TestPjApplication::standardTextsAreJapanese() {
     QVERIFY2(
         items.contains(QStringLiteral("元に戻す")) && items.contains(QStringLiteral("貼り付け")),
         qPrintable(items.join(u'|')));
+}
+
+void TestPjApplication::everyWindowCarriesTheProgramIcon() {
+    // The sizes a window manager picks from; made from the SVG at build time.
+    const QIcon icon = QApplication::windowIcon();
+    QCOMPARE(icon.availableSizes(),
+             (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+    const QImage small = icon.pixmap(QSize(16, 16)).toImage();
+    QCOMPARE(small.size(), QSize(16, 16));
+    QVERIFY(small.pixelColor(8, 8).alpha() > 0);  // a drawing, not an empty file
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("pjconfig"));
+
+    // Each window the program opens hands it to the window system.
+    TFormPjSettings settings(f_Dialogs, f_Form.get());
+    TFormCmdTest_ForHardware console(false, f_Form.get());
+    TFormCmdEdit edit(f_Dialogs, f_Form.get());
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{f_Form.get(), &settings, &console, &edit}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->windowHandle() != nullptr);
+        QCOMPARE(window->windowHandle()->icon().cacheKey(), icon.cacheKey());
+        window->hide();
+    }
 }
 
 int main(int argc, char* argv[]) {

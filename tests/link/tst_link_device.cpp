@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -261,6 +262,9 @@ class TestLinkDevice : public QObject {
     void hangUpDuringWait();
     void staleBytesDroppedAtOpen_data();
     void staleBytesDroppedAtOpen();
+    void framesHandledAsTheyArrive_data();
+    void framesHandledAsTheyArrive();
+    void bytesThatCameDuringAFrameAreHandled();
 
   private:
     bool Open();
@@ -613,6 +617,90 @@ void TestLinkDevice::staleBytesDroppedAtOpen() {
     WaitMSec(100);
     QCOMPARE(f_Status.RunMode(), rmNone);
     QCOMPARE(f_Log, QStringList{QStringLiteral("->受 @RUN =PWR 1")});
+}
+
+void TestLinkDevice::framesHandledAsTheyArrive_data() {
+    QTest::addColumn<QList<QByteArray>>("writes");  // the device's writes, apart in time
+    QTest::addColumn<int>("sliceMSec");
+    QTest::addColumn<QStringList>("frames");
+    const QByteArray pwr = "\x1b@RUN =PWR 1\r";
+    const QByteArray aop = "\x1b@RUN =AOP 2\r";
+    const QStringList both{"@RUN =PWR 1", "@RUN =AOP 2"};
+    QTest::newRow("one frame") << QList<QByteArray>{pwr} << 4 << QStringList{"@RUN =PWR 1"};
+    QTest::newRow("split over three reads")
+        << QList<QByteArray>{"\x1b@RU", "N =PW", "R 1\r"} << 4 << QStringList{"@RUN =PWR 1"};
+    QTest::newRow("garbage in front")
+        << QList<QByteArray>{"xy" + pwr} << 4 << QStringList{"@RUN =PWR 1"};
+    QTest::newRow("two in one read") << QList<QByteArray>{pwr + aop} << 4 << both;
+    QTest::newRow("one and the start of the next")
+        << QList<QByteArray>{pwr + "\x1b@RUN =AO", "P 2\r"} << 4 << both;
+    // A slice that ends after one frame: the timer takes the rest, in order.
+    QTest::newRow("slice over after one") << QList<QByteArray>{pwr + aop} << 0 << both;
+}
+
+void TestLinkDevice::framesHandledAsTheyArrive() {
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(int, sliceMSec);
+    QFETCH(QStringList, frames);
+    f_Link->SetRxSliceMSec(sliceMSec);
+    // Connected after the link: runs once the link has had the bytes.
+    struct TAfterRead {
+        QString Waiting;  // what the link left in its buffer
+        bool TimerRunning = false;
+        int Handled = 0;
+    };
+    QList<TAfterRead> reads;
+    QObject listening;
+    connect(f_Link->ComPort1(), &TComPort::RxChar, &listening, [&] {
+        reads.append(
+            {f_Link->RxBuff(), f_Link->IsRxBuffCheckRunning(), static_cast<int>(f_Log.size())});
+    });
+    for (const QByteArray& bytes : writes) {
+        emit f_Sim->BytesToPc(bytes);
+        WaitMSec(30);
+    }
+    QStringList expected;
+    for (const QString& frame : frames) {
+        expected << QStringLiteral("->受 ") + frame;
+    }
+    QTRY_COMPARE(f_Log, expected);
+    QVERIFY(!reads.isEmpty());
+    for (const TAfterRead& read : std::as_const(reads)) {
+        // Nothing that could be handled waits for a tick: at most the start
+        // of a frame, which only more bytes can complete.
+        const bool onlyUnfinished =
+            read.Waiting.isEmpty() ||
+            (read.Waiting.startsWith(QChar(0x1B)) && !read.Waiting.contains(QChar(0x0D)));
+        if (sliceMSec > 0) {
+            QVERIFY2(onlyUnfinished, qPrintable(read.Waiting.toLatin1().toPercentEncoding()));
+            QVERIFY(!read.TimerRunning);
+        } else {
+            QVERIFY(onlyUnfinished || read.TimerRunning);
+        }
+    }
+    if (sliceMSec > 0) {
+        QCOMPARE(reads.last().Handled, frames.size());  // by the read that brought the last CR
+    } else {
+        QCOMPARE(reads.last().Handled, 1);
+    }
+    QTRY_VERIFY(!f_Link->IsRxBuffCheckRunning());
+}
+
+void TestLinkDevice::bytesThatCameDuringAFrameAreHandled() {
+    // A frame's handling that lets events run (a log writer, a refresh):
+    // the port reads what comes meanwhile but gives no signal inside its own,
+    // and no more bytes come to give one later.
+    bool first = true;
+    f_Link->SetLogWriter([this, &first](const QString& a_Line) {
+        f_Log << a_Line;
+        if (std::exchange(first, false)) {
+            emit f_Sim->BytesToPc("\x1b@RUN =AOP 2\r");
+            WaitMSec(50);
+        }
+    });
+    emit f_Sim->BytesToPc("\x1b@RUN =PWR 1\r");
+    QTRY_COMPARE(f_Log, (QStringList{"->受 @RUN =PWR 1", "->受 @RUN =AOP 2"}));
+    QCOMPARE(f_Status.AudioOutputSelStat(), aoutOutput_2);
 }
 
 QTEST_GUILESS_MAIN(TestLinkDevice)

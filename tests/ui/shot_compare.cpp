@@ -1,5 +1,6 @@
 // The main window after a read of RS port 1 whose setting differs from the
-// one assigned to it: the picture of docs/compare.png. Not a test and not
+// one assigned to it (NEC, with its long notify commands), the differing
+// standby notify selected: the picture of docs/compare.png. Not a test and not
 // part of the program; run it on a display (a virtual one will do) and take
 // the screenshot a few seconds after it starts.
 #include "DeviceSimulator.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -47,16 +49,22 @@ int main(int argc, char* argv[]) {
     formMain.btnComPort_OpenClick();
 
     QTimer::singleShot(200, &formMain, [&] {
-        // "EPSON" assigned to RS port 1 and written; then someone changed
-        // two commands on the box; then the read.
-        formMain.cmbPjSettingsList->setCurrentIndex(2);
+        // "NEC" assigned to RS port 1 and written; then someone changed the
+        // power-on command and the last byte of the 22-byte standby notify
+        // on the box; then the read, and the notify's row selected.
+        formMain.cmbPjSettingsList->setCurrentIndex(4);
         formMain.btnPjSettingsList_ItemChangeClick();
         dialogs.QueueYesNo(true);
         formMain.btnRsPortSettings_WriteClick();
-        sim.SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("02A917"));
-        sim.SetStoredCmdField(1, QStringLiteral("PRQ"), QStringLiteral("00"));
+        sim.SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("06020000000003"));
+        sim.SetStoredCmdField(1, QStringLiteral("PNT:0"),
+                              QStringLiteral("2220850140100000000000"
+                                             "0FFFFF0000FFFFFFFFFFFFFE"));
         dialogs.QueueYesNo(true);
         formMain.btnRsPortSettings_ReadClick();
+        QTreeWidgetItem* standby = formMain.lvPjSettings->topLevelItem(2)->child(3);
+        formMain.lvPjSettings->setCurrentItem(standby);
+        formMain.lvPjSettings->setFocus();
     });
     return app.exec();
 }

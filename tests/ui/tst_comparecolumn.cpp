@@ -2,7 +2,11 @@
 // RS port: the third column, its header, and the rows that differ marked.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -43,6 +47,7 @@ class TestCompareColumn : public QObject {
     void init();
     void cleanup();
     void readBackBesideTheAssignedSetting();
+    void longCommandsWholeOnNec();
 
   private:
     void Click(QPushButton* a_Button) {
@@ -117,6 +122,61 @@ void TestCompareColumn::readBackBesideTheAssignedSetting() {
         QCOMPARE(ViewRow(view, r)->text(2), QString());
     }
     QCOMPARE(MarkedRows(view), QList<int>{});
+}
+
+void TestCompareColumn::longCommandsWholeOnNec() {
+    TFormMain& form = *f_App->Form;
+    QTreeWidget* view = form.lvPjSettings;
+    // NEC's 22-byte notify commands: the device holds the standby one with
+    // its last byte changed.
+    const QString standby =
+        QStringLiteral("20,85,01,40,10,00,00,00,00,00,0F,FF,FF,00,00,FF,FF,FF,FF,FF,FF,FD");
+    const QString changed = QString(standby).replace(standby.size() - 2, 2, QStringLiteral("FE"));
+    QCOMPARE(form.cmbPjSettingsList->itemText(4), QStringLiteral("NEC"));
+    form.cmbPjSettingsList->setCurrentIndex(4);
+    Click(form.btnPjSettingsList_ItemChange);
+    f_App->Dialogs.QueueYesNo(true);
+    Click(form.btnRsPortSettings_Write);
+    f_App->Sim.SetStoredCmdField(1, QStringLiteral("PNT:0"),
+                                 QStringLiteral("22") + QString(changed).remove(u','));
+    Read(1);
+    QCOMPARE(MarkedRows(view), QList<int>{8});
+    QTreeWidgetItem* row = ViewRow(view, 8);
+    QCOMPARE(row->text(1), changed);
+    QCOMPARE(row->text(2), standby);
+    // What the issue is about: neither column can show the whole command.
+    for (int column = 1; column < 3; ++column) {
+        QVERIFY(QFontMetrics(row->font(column)).horizontalAdvance(row->text(column)) >
+                view->columnWidth(column));
+    }
+
+    // Both cells' tooltips have both values whole, and which byte differs.
+    const QString detail = QStringLiteral("対象機器：") + changed + QStringLiteral("\nNEC：") +
+                           standby + QStringLiteral("\n違い：22 バイト目");
+    QCOMPARE(row->toolTip(1), detail);
+    QCOMPARE(row->toolTip(2), detail);
+    // An equal row's cells name their own value.
+    QCOMPARE(ViewRow(view, 9)->toolTip(2), ViewRow(view, 9)->text(2));
+
+    // Selected with the keyboard, the row shows the same in the memo below,
+    // every line in sight without scrolling.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < 20 && view->currentItem() != row; ++i) {
+        QTest::keyClick(view, Qt::Key_Down);
+    }
+    QCOMPARE(view->currentItem(), row);
+    QPlainTextEdit* memo = form.memoRsPortSettings_CmdStr;
+    QCOMPARE(memo->toPlainText(), detail);
+    QApplication::processEvents();  // the memo lays its text out when shown
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.layout()->lineCount(), 1);  // no line broken in two
+    }
+    // The equal running notify below: its one value, as before.
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(memo->toPlainText(), ViewRow(view, 9)->text(1));
 }
 
 QTEST_MAIN(TestCompareColumn)

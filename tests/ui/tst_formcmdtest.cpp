@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -126,6 +127,7 @@ class TestFormCmdTest : public QObject {
     void refreshFromAnotherThread();
     void reopeningKeepsTheControls();
     void modelFromTheSettingsFile();
+    void powerWarningInTwoLines();
 
   private:
     bool Start(const QString& a_Model, bool a_Debug = false);
@@ -987,6 +989,37 @@ void TestFormCmdTest::modelFromTheSettingsFile() {
     // No file: the default model.
     const TConsole noFile(false, nullptr, f_App->Dir.filePath("missing.ini"));
     QCOMPARE(noFile.Model(), k71A);
+}
+
+void TestFormCmdTest::powerWarningInTwoLines() {
+    // Its two lines stay two where the console's font is missing and a wider
+    // one stands in (here "Meiryo UI" is no font of the system).
+    QVERIFY(Start(QStringLiteral("KTR-PV72B")));
+    TFormCmdTest_ForHardware& console = *f_App->CmdTest;
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QGroupBox* group = console.grpCmdTest_PWR;
+    QList<QLabel*> warning;
+    for (QLabel* label : group->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("※")) ||
+            label->text().startsWith(QStringLiteral("電源OFF"))) {
+            warning << label;
+        }
+    }
+    QCOMPARE(warning.size(), 2);
+    for (const QLabel* label : std::as_const(warning)) {
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        QVERIFY2(needed <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1: %2 px in %3")
+                                .arg(label->text())
+                                .arg(needed)
+                                .arg(label->contentsRect().width())));
+        QVERIFY(group->contentsRect().contains(label->geometry()));
+        QVERIFY(label->height() < 2 * label->fontMetrics().lineSpacing());
+    }
+    // The status list beside it keeps both its columns in sight.
+    QTreeWidget* list = console.lvHardwareStatus;
+    QVERIFY(list->columnWidth(0) + list->columnWidth(1) <= list->viewport()->width());
 }
 
 QTEST_MAIN(TestFormCmdTest)

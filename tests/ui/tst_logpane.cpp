@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +41,8 @@ class TestLogPane : public QObject {
     void paneKeepsItsLimit_data();
     void paneKeepsItsLimit();
     void linesShownTogether();
+    void longLineWrapsInThePane_data();
+    void longLineWrapsInThePane();
     void saveLog_data();
     void saveLog();
     void saveLogCancelled();
@@ -96,6 +101,40 @@ void TestLogPane::SaveLogFromMenu() {
     QVERIFY(item != nullptr);
     QVERIFY(item->isEnabled());
     item->trigger();
+}
+
+void TestLogPane::longLineWrapsInThePane_data() {
+    QTest::addColumn<TPane>("pane");
+    QTest::newRow("main window") << TPane::Main;
+    QTest::newRow("settings dialog") << TPane::Settings;
+    QTest::newRow("command test console") << TPane::Console;
+}
+
+void TestLogPane::longLineWrapsInThePane() {
+    // The line a port the user may not open brings: at the windows' own
+    // sizes all of it is in sight, what to do included, without scrolling
+    // sideways; it stays one log line.
+    QFETCH(TPane, pane);
+    TLogPane* target = Show(pane);
+    QVERIFY(QTest::qWaitForWindowExposed(target->window()));
+    const QString text = Tmod_IF_ForHardware::ComPortOpenFailureText(
+        QStringLiteral("/dev/ttyUSB0"), QStringLiteral("許可がありません"),
+        Tmod_IF_ForHardware::ComPortAccessHint(QStringLiteral("/nonexistent/ttyUSB0")));
+    QVERIFY2(text.contains(QStringLiteral("グループ dialout に参加してください")),
+             qPrintable(text));
+    f_App->Form->DoProcess_WriteDebugMemo(text);
+    target->Flush();
+    QApplication::processEvents();
+    QCOMPARE(target->LineCount(), 1);
+    const QTextBlock block = target->document()->lastBlock();
+    QVERIFY(block.text().startsWith(u'['));
+    QVERIFY(block.text().endsWith(QStringLiteral("] ") + text));
+    const QTextLayout* layout = block.layout();
+    QVERIFY(layout->lineCount() > 1);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QVERIFY(layout->lineAt(i).naturalTextWidth() <= target->viewport()->width());
+    }
+    QCOMPARE(target->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestLogPane::paneKeepsItsLimit_data() {

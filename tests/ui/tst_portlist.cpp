@@ -1,5 +1,6 @@
 // The COM port list follows the hardware: read again each time the operator
-// opens it, the chosen port kept, nothing changed while the port is open.
+// opens it, the chosen port kept (and none chosen while it is away, then
+// chosen again), nothing changed while the port is open.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
@@ -28,6 +29,9 @@ class TestPortList : public QObject {
     void cleanup();
     void refreshedOnOpening_data();
     void refreshedOnOpening();
+    void chosenPortGoesAndComesBack_data();
+    void chosenPortGoesAndComesBack();
+    void otherPortChosenWhileTheFirstIsAway();
     void emptyListStaysOpenable();
     void unchangedWhileThePortIsOpen();
 
@@ -91,16 +95,75 @@ void TestPortList::refreshedOnOpening() {
     // A driver's text is shown as it is, not taken for markup.
     QVERIFY2(combo->itemData(2, Qt::ToolTipRole).toString().contains("&lt;b&gt;CDC&lt;/b&gt;"),
              qPrintable(combo->itemData(2, Qt::ToolTipRole).toString()));
+}
 
-    // The chosen port pulled: the first one is chosen, and "Open" opens it.
-    combo->setCurrentIndex(1);
-    f_SystemPorts = {{device, {}, {}}, {"ttyACM0", {}, {}}};
+void TestPortList::chosenPortGoesAndComesBack_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("F4") << true;
+}
+
+void TestPortList::chosenPortGoesAndComesBack() {
+    QFETCH(bool, byKey);
+    TFormMain& form = *f_App->Form;
+    QComboBox* combo = form.cmbComPortList;
+    const QString device = f_App->Pty.PortPath();
+    const auto linesNaming = [&form](const QString& a_Port) {
+        return form.memoLog->Text().split(u'\n').filter(a_Port);
+    };
+    f_SystemPorts = {{"ttyUSB0", {}, {}}, {device, {}, {}}};
     OpenDropDown(byKey);
-    QCOMPARE(Items(combo), (QStringList{device, "ttyACM0"}));
-    QCOMPARE(f_App->Form->ComPortNum(), device);
-    f_App->Form->ApplicationEvents1Idle();
-    QTest::mouseClick(f_App->Form->btnComPort_Open, Qt::LeftButton);
-    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    QCOMPARE(combo->currentText(), device);
+
+    // Pulled: nothing is chosen, "Open" cannot open the other adapter, and
+    // the log says which port went, once however often the list is read.
+    f_SystemPorts = {{"ttyUSB0", {}, {}}, {"ttyS9", {}, {}}};
+    OpenDropDown(byKey);
+    QCOMPARE(Items(combo), (QStringList{"ttyUSB0", "ttyS9"}));
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(form.ComPortNum(), QString());
+    form.ApplicationEvents1Idle();
+    QVERIFY(!form.btnComPort_Open->isEnabled());
+    OpenDropDown(byKey);
+    QCOMPARE(combo->currentIndex(), -1);
+    QStringList lines = linesNaming(device);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("見つからなくなりました")), qPrintable(lines[0]));
+
+    // Plugged in again, elsewhere in the list: chosen again, and "Open"
+    // opens it.
+    f_SystemPorts = {{"ttyS9", {}, {}}, {"ttyUSB0", {}, {}}, {device, {}, {}}};
+    OpenDropDown(byKey);
+    QCOMPARE(combo->currentText(), device);
+    lines = linesNaming(device);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(QStringLiteral("再び見つかった")), qPrintable(lines[1]));
+    form.ApplicationEvents1Idle();
+    QTest::mouseClick(form.btnComPort_Open, Qt::LeftButton);
+    QVERIFY(form.IsComPortOpenBtnOn());
+    QVERIFY(f_App->Link->IsPortOpen());
+}
+
+void TestPortList::otherPortChosenWhileTheFirstIsAway() {
+    TFormMain& form = *f_App->Form;
+    QComboBox* combo = form.cmbComPortList;
+    const QString device = f_App->Pty.PortPath();
+    f_SystemPorts = {{"ttyUSB0", {}, {}}, {"ttyS9", {}, {}}};
+    OpenDropDown(false);
+    QCOMPARE(combo->currentIndex(), -1);
+    // The operator takes another port with the keyboard; the first one's
+    // return then changes nothing.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("ttyUSB0"));
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("ttyS9"));
+    f_SystemPorts = {{device, {}, {}}, {"ttyUSB0", {}, {}}, {"ttyS9", {}, {}}};
+    OpenDropDown(false);
+    QCOMPARE(combo->currentText(), QStringLiteral("ttyS9"));
+    QCOMPARE(form.memoLog->Text().split(u'\n').filter(device).size(), 1);  // only the going
+    form.ApplicationEvents1Idle();
+    QVERIFY(form.btnComPort_Open->isEnabled());
 }
 
 void TestPortList::emptyListStaysOpenable() {

@@ -32,6 +32,8 @@ class TestCompare : public QObject {
     void assignedSettingOfThePort();
     void deviceKeys_data();
     void deviceKeys();
+    void rowDetail_data();
+    void rowDetail();
 };
 
 void TestCompare::viewRows_data() {
@@ -131,6 +133,42 @@ void TestCompare::deviceKeys() {
         got << d.Key + u'\t' + d.Device + u'\t' + d.Library;
     }
     QCOMPARE(got, lines);
+}
+
+void TestCompare::rowDetail_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("command");
+    QTest::addColumn<QString>("difference");  // the last line; empty: none
+    QTest::newRow("last byte") << "02,00,00,00,00,03"
+                               << "02,00,00,00,00,02" << true << QStringLiteral("違い：6 バイト目");
+    QTest::newRow("two bytes") << "02,01,00,00,00,03"
+                               << "02,00,00,00,00,02" << true
+                               << QStringLiteral("違い：2, 6 バイト目");
+    QTest::newRow("shorter, one differs") << "02,01"
+                                          << "02,00,00" << true
+                                          << QStringLiteral(
+                                                 "違い：2 バイト目、3 バイト目から（2 バイトと 3 "
+                                                 "バイト）");
+    QTest::newRow("none on the device")
+        << ""
+        << "50,3F" << true << QStringLiteral("違い：1 バイト目から（0 バイトと 2 バイト）");
+    QTest::newRow("not a command") << "9600 bps"
+                                   << "38400 bps" << false << QString();
+}
+
+void TestCompare::rowDetail() {
+    QFETCH(QString, device);
+    QFETCH(QString, library);
+    QFETCH(bool, command);
+    QFETCH(QString, difference);
+    const QStringList lines =
+        ComparedRowDetail({device, library, true}, QStringLiteral("NEC"), command).split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("対象機器：") +
+                                 (device.isEmpty() ? QStringLiteral("（なし）") : device));
+    QCOMPARE(lines.value(1), QStringLiteral("NEC：") + library);
+    QCOMPARE(lines.value(2), difference);
+    QCOMPARE(lines.size(), difference.isEmpty() ? 2 : 3);
 }
 
 QTEST_GUILESS_MAIN(TestCompare)

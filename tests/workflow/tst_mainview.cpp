@@ -13,6 +13,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+
+#include <ctime>
 #endif
 
 using TWarning = TMainEnabling::TWarning;
@@ -25,6 +27,7 @@ class TestMainView : public QObject {
     void captionAndLogLine();
     void logLineEscapesControls_data();
     void logLineEscapesControls();
+    void logLineClock();
     void firstStartCreatesTheDefaults();
     void startCorrectsAssignmentsAndKeepsTheModelText();
     void startFailsOnAnUncreatableFile();
@@ -87,6 +90,47 @@ void TestMainView::logLineEscapesControls() {
     QFETCH(QString, shown);
     const QDateTime time(QDate(2026, 1, 2), QTime(3, 4, 5, 67));
     QCOMPARE(FormatLogLine(time, text), QStringLiteral("[2026/01/02 03:04:05.067] ") + shown);
+}
+
+void TestMainView::logLineClock() {
+    // Made once a second, the line must still be what FormatLogLine makes,
+    // also where the local time jumps (a summer time change) and before 1970.
+#ifdef Q_OS_UNIX
+    const QByteArray tzBefore = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+#endif
+    // 2026-03-29 01:00:00 UTC: Berlin's clocks go from 02:00 to 03:00.
+    const qint64 change = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const bool berlin = QDateTime::fromMSecsSinceEpoch(change).offsetFromUtc() == 7200 &&
+                        QDateTime::fromMSecsSinceEpoch(change - 1).offsetFromUtc() == 3600;
+    TLogLineClock clock;
+    QStringList lines;
+    for (const qint64 ms : {change - 1001, change - 1000, change - 1, change, change + 999,
+                            change + 1000, qint64(-1), qint64(0), qint64(-1500), change}) {
+        const QString line = clock.Format(ms, QStringLiteral("->受 @RUN =PWR 1"));
+        lines << line;
+        QCOMPARE(line, FormatLogLine(QDateTime::fromMSecsSinceEpoch(ms),
+                                     QStringLiteral("->受 @RUN =PWR 1")));
+    }
+    // Others' text is escaped on this path too.
+    const QString forged = QStringLiteral("=PWR 1\n[2026/01/01 00:00:00.000] \x1b[2J");
+    QCOMPARE(clock.Format(change, forged),
+             FormatLogLine(QDateTime::fromMSecsSinceEpoch(change), forged));
+#ifdef Q_OS_UNIX
+    if (tzBefore.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", tzBefore);
+    }
+    tzset();
+    QVERIFY2(berlin, "TZ=Europe/Berlin did not take: the jump was not tried");
+#endif
+    if (berlin) {
+        QCOMPARE(lines[2], QStringLiteral("[2026/03/29 01:59:59.999] ->受 @RUN =PWR 1"));
+        QCOMPARE(lines[3], QStringLiteral("[2026/03/29 03:00:00.000] ->受 @RUN =PWR 1"));
+        QCOMPARE(lines[6], QStringLiteral("[1970/01/01 00:59:59.999] ->受 @RUN =PWR 1"));
+    }
 }
 
 void TestMainView::firstStartCreatesTheDefaults() {
@@ -308,7 +352,7 @@ void TestMainView::chooserAndView() {
 }
 
 void TestMainView::enabling_data() {
-    // in: ports, open, dropDown, chooserIndex, registered, assigned, chooserId
+    // in: port chosen, open, dropDown, chooserIndex, registered, assigned, chooserId
     // out: open, close, change, write, add, selector+read, warning
     QTest::addColumn<QList<int>>("in");
     QTest::addColumn<QList<int>>("out");
@@ -316,7 +360,8 @@ void TestMainView::enabling_data() {
     const int show = int(TWarning::Show);
     const int hide = int(TWarning::Hide);
     const int keep = int(TWarning::Keep);
-    QTest::newRow("no ports") << QList{0, 0, 0, 0, 5, 0, 0} << QList{0, 0, 0, 0, 0, 0} << hide;
+    QTest::newRow("no port chosen")
+        << QList{0, 0, 0, 0, 5, 0, 0} << QList{0, 0, 0, 0, 0, 0} << hide;
     QTest::newRow("closed") << QList{1, 0, 0, 0, 5, 0, 0} << QList{1, 0, 0, 0, 0, 0} << hide;
     QTest::newRow("open, same") << QList{1, 1, 0, 2, 5, 2, 2} << QList{0, 1, 0, 1, 0, 1} << hide;
     QTest::newRow("open, other") << QList{1, 1, 0, 3, 5, 2, 3} << QList{0, 1, 1, 1, 0, 1} << hide;
@@ -333,7 +378,7 @@ void TestMainView::enabling() {
     QFETCH(QList<int>, out);
     QFETCH(int, warning);
     TMainEnablingInput input;
-    input.HasComPorts = in[0];
+    input.PortChosen = in[0];
     input.PortOpen = in[1];
     input.DropDownOpen = in[2];
     input.ChooserIndex = in[3];
