@@ -45,14 +45,22 @@ void TLogPane::ShowPending(qsizetype a_MaxLines) {
     // One paragraph per line, as if each had been appended on its own.
     const QString text = f_Pending.mid(0, count).join(u'\n');
     f_Pending.remove(0, count);
-    appendPlainText(text);
-    if (blockCount() > kMaxLines + kTrimSlack) {
-        TrimTo(kMaxLines);
+    // The oldest lines go before the new ones are shown: laying out lines
+    // only to take them off again costs the most, and the pane never holds
+    // more than kMaxLines + kTrimSlack.
+    const qsizetype shown = document()->isEmpty() ? 0 : blockCount();
+    if (shown + count > kMaxLines + kTrimSlack) {
+        TrimTo(static_cast<int>(std::max<qsizetype>(0, kMaxLines - count)));
     }
+    appendPlainText(text);
 }
 
 void TLogPane::TrimTo(int a_Keep) {
     if (blockCount() <= a_Keep) {
+        return;
+    }
+    if (a_Keep <= 0) {
+        clear();
         return;
     }
     QTextCursor cursor(document());

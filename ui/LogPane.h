@@ -7,8 +7,9 @@ class TThrottledCall;
 
 // A window's log: read-only, one line per entry, the newest at the bottom.
 // Keeps the last kMaxLines lines (up to kTrimSlack more until the oldest go
-// together), so that a chatty line neither fills the memory nor makes each
-// new line dearer than the one before.
+// together, and never more than that, not even for a moment), so that a
+// chatty line neither fills the memory nor makes each new line dearer than
+// the one before.
 //
 // Laying out, scrolling and painting the pane once per line costs far more
 // than the line itself, so lines are collected and shown together: a line

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@ class TestLogPane : public QObject {
     void paneKeepsItsLimit_data();
     void paneKeepsItsLimit();
     void linesShownTogether();
+    void paneStaysWithinItsSlack();
     void longLineWrapsInThePane_data();
     void longLineWrapsInThePane();
     void saveLog_data();
@@ -209,6 +211,39 @@ void TestLogPane::linesShownTogether() {
     QCOMPARE(pane.LineCount(), 0);
     QTest::qWait(2 * TLogPane::kFlushMSec);
     QCOMPARE(pane.toPlainText(), QString());
+}
+
+void TestLogPane::paneStaysWithinItsSlack() {
+    // A full pane that gets a flood: the most it ever holds, also while
+    // the new lines are being shown, is kMaxLines + kTrimSlack; what stays
+    // is the newest lines in order.
+    TLogPane pane;
+    int most = 0;
+    connect(pane.document(), &QTextDocument::blockCountChanged, this,
+            [&most](int a_Count) { most = std::max(most, a_Count); });
+    constexpr int kFull = TLogPane::kMaxLines + TLogPane::kTrimSlack;
+    int next = 0;
+    const auto add = [&pane, &next](int a_Count) {
+        for (int i = 0; i < a_Count; ++i) {
+            pane.AppendLine(QStringLiteral("line %1").arg(next++));
+        }
+    };
+    // Up to the slack.
+    add(TLogPane::kMaxLines);
+    pane.Flush();
+    add(TLogPane::kTrimSlack);
+    pane.Flush();
+    QCOMPARE(pane.blockCount(), kFull);
+    // A turn's part on top of a full pane, then all the pane keeps at once.
+    add(TLogPane::kLinesPerTurn);
+    QTRY_VERIFY(pane.blockCount() < kFull);
+    add(TLogPane::kMaxLines);
+    pane.Flush();
+    QVERIFY2(most <= kFull, qPrintable(QStringLiteral("%1 lines at one time").arg(most)));
+    const QStringList lines = pane.Text().split(u'\n');
+    QCOMPARE(lines.size(), TLogPane::kMaxLines);
+    QCOMPARE(lines.first(), QStringLiteral("line %1").arg(next - TLogPane::kMaxLines));
+    QCOMPARE(lines.last(), QStringLiteral("line %1").arg(next - 1));
 }
 
 void TestLogPane::saveLog_data() {
