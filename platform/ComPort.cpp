@@ -1,11 +1,21 @@
 #include "ComPort.h"
 
+#include "SerialPoll.h"
+
 #include <QSerialPortInfo>
+#include <QTimer>
+
+#include <algorithm>
 
 TComPort::TComPort(QObject* a_Parent) : QObject(a_Parent), f_Serial(new QSerialPort(this)) {
     connect(f_Serial, &QSerialPort::readyRead, this,
             [this] { emit RxChar(f_Serial->bytesAvailable()); });
     connect(f_Serial, &QSerialPort::errorOccurred, this, &TComPort::OnErrorOccurred);
+    if (SerialRxNeedsPolling()) {
+        f_RxPoll = new QTimer(this);
+        f_RxPoll->setInterval(kRxPollMSec);
+        connect(f_RxPoll, &QTimer::timeout, this, &TComPort::PollRx);
+    }
 }
 
 TComPort::~TComPort() {
@@ -70,6 +80,16 @@ bool TComPort::Open() {
     if (!f_Serial->isOpen()) {
         return false;  // the device went away under the calls above
     }
+    f_Polled.clear();
+    if (f_RxPoll != nullptr) {
+        if (!SerialPollPrepare(f_Serial->handle())) {
+            f_OpenError = QSerialPort::OpenError;
+            f_OpenErrorString = QStringLiteral("受信の設定ができません");
+            f_Serial->close();
+            return false;
+        }
+        f_RxPoll->start();
+    }
     emit ConnectionChanged(true);
     return true;
 }
@@ -85,6 +105,7 @@ bool TComPort::Close() {
     if (!f_Serial->isOpen()) {
         return true;
     }
+    StopPolling();
     f_Serial->close();
     emit ConnectionChanged(false);
     return true;
@@ -118,11 +139,58 @@ bool TComPort::Write(const QByteArray& a_Bytes) {
 }
 
 QByteArray TComPort::Read(qint64 a_Count) {
-    return f_Serial->isOpen() ? f_Serial->read(a_Count) : QByteArray();
+    if (!f_Serial->isOpen() || a_Count <= 0) {
+        return {};
+    }
+    // What polling got came after anything in QSerialPort's own buffer: that
+    // one only fills while the driver signals, and then nothing is polled.
+    QByteArray bytes = f_Serial->read(a_Count);
+    const qint64 rest = a_Count - bytes.size();
+    if (rest > 0 && !f_Polled.isEmpty()) {
+        bytes += f_Polled.left(rest);
+        f_Polled.remove(0, std::min<qint64>(rest, f_Polled.size()));
+    }
+    return bytes;
 }
 
 qint64 TComPort::BytesAvailable() const {
-    return f_Serial->isOpen() ? f_Serial->bytesAvailable() : 0;
+    return f_Serial->isOpen() ? f_Serial->bytesAvailable() + f_Polled.size() : 0;
+}
+
+void TComPort::PollRx() {
+    if (!f_Serial->isOpen()) {
+        StopPolling();
+        return;
+    }
+    const qint64 room = kMaxPolledBytes - f_Polled.size();
+    if (room <= 0) {
+        return;  // the reader is behind; the driver keeps the rest
+    }
+    const qsizetype before = f_Polled.size();
+    if (!SerialPollRead(f_Serial->handle(), room, f_Polled)) {
+        LoseConnection(QStringLiteral("受信に失敗しました"));
+        return;
+    }
+    if (f_Polled.size() > before) {
+        emit RxChar(BytesAvailable());
+    }
+}
+
+void TComPort::StopPolling() {
+    if (f_RxPoll != nullptr) {
+        f_RxPoll->stop();
+    }
+    f_Polled.clear();
+}
+
+void TComPort::LoseConnection(const QString& a_Reason) {
+    if (!f_Serial->isOpen()) {
+        return;
+    }
+    StopPolling();
+    f_Serial->close();
+    emit ConnectionChanged(false);
+    emit ConnectionLost(a_Reason);
 }
 
 void TComPort::OnErrorOccurred(QSerialPort::SerialPortError a_Error) {
@@ -130,12 +198,7 @@ void TComPort::OnErrorOccurred(QSerialPort::SerialPortError a_Error) {
         case QSerialPort::ReadError:
         case QSerialPort::ResourceError:
         case QSerialPort::WriteError:
-            if (f_Serial->isOpen()) {
-                const QString reason = f_Serial->errorString();
-                f_Serial->close();
-                emit ConnectionChanged(false);
-                emit ConnectionLost(reason);
-            }
+            LoseConnection(f_Serial->errorString());
             break;
         default:
             // Line errors and unsupported modem-line calls: nothing to do;

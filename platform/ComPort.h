@@ -7,6 +7,8 @@
 #include <QSerialPort>
 #include <QString>
 
+class QTimer;
+
 // The serial port as the device link and the projector test use it: name,
 // rate, parity and flow control (RTS/CTS or none) are set before opening;
 // 8 data bits, 1 stop bit, DTR off and no XON/XOFF are fixed. Without flow
@@ -18,11 +20,19 @@
 // port is gone (adapter pulled, far end hung up), so the port is closed once
 // and ConnectionLost is emitted once. Left open, Qt keeps reporting the read
 // error without end and burns a core.
+//
+// Where the driver never signals received bytes (SerialRxNeedsPolling), the
+// port is asked every kRxPollMSec while open; what it gives is read through
+// Read and BytesAvailable and signalled by RxChar as usual.
 class TComPort : public QObject {
     Q_OBJECT
   public:
     enum class TModemLine { DTR, RTS };
     Q_ENUM(TModemLine)
+
+    static constexpr int kRxPollMSec = 2;
+    // What polling holds for the reader at most; the rest waits in the driver.
+    static constexpr qint64 kMaxPolledBytes = 1 << 20;
 
     explicit TComPort(QObject* a_Parent = nullptr);
     ~TComPort() override;
@@ -67,8 +77,13 @@ class TComPort : public QObject {
     void OnErrorOccurred(QSerialPort::SerialPortError a_Error);
     bool ApplyLineSettings();
     void SetModemLine(TModemLine a_Line, bool a_On);
+    void PollRx();
+    void StopPolling();
+    void LoseConnection(const QString& a_Reason);
 
     QSerialPort* f_Serial;
+    QTimer* f_RxPoll = nullptr;  // only where the driver does not signal
+    QByteArray f_Polled;         // received by polling, not read yet
     QString f_Port = QStringLiteral("COM1");
     TBaudRate f_BaudRate = br38400;
     TParityBits f_Parity = prNone;

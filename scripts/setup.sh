@@ -17,6 +17,8 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows)
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils)
+    # The window under Wine on a virtual display, driven by key presses.
+    packages+=(xvfb xauth xdotool imagemagick)
     # The icon: the PNG files to ICO.
     packages+=(icoutils)
     ;;
