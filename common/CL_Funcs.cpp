@@ -9,6 +9,9 @@
 #include <QTimer>
 
 namespace {
+// At least 20 ms: shorter timers are fast timers on Windows too.
+constexpr int kWaitNetMSec = 50;
+
 // Whole milliseconds left, rounded up, so a timer never fires early.
 int RemainingMSec(const QDeadlineTimer& a_Deadline) {
     return int((a_Deadline.remainingTimeNSecs() + 999'999) / 1'000'000);
@@ -31,6 +34,12 @@ void WaitMSec(int a_MSec) {
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
+    // A net under the precise wake-up: should that one be lost (seen under
+    // Wine, where now and then a fast timer's event wakes nothing), the
+    // system's own coarse timer ends the sleep a little late, not never.
+    QTimer net;
+    net.setTimerType(Qt::CoarseTimer);
+    net.start(kWaitNetMSec);
     while (!deadline.hasExpired()) {
         if (!wake.isActive()) {
             wake.start(RemainingMSec(deadline));

@@ -1,6 +1,7 @@
 #include "SerialPoll.h"
 
 #include <algorithm>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -17,6 +18,18 @@ bool SerialPollPrepare(TSerialHandle a_Handle) {
     return ::SetCommTimeouts(a_Handle, &timeouts) != 0;
 }
 
+namespace {
+// A read that should end at once but has not after this long is given up.
+constexpr DWORD kReadWaitMSec = 200;
+
+// What an overlapped read writes into until it has ended: kept alive on the
+// heap, and left there should the read never end.
+struct TPendingRead {
+    OVERLAPPED Overlapped{};
+    QByteArray Bytes;
+};
+}  // namespace
+
 bool SerialPollRead(TSerialHandle a_Handle, qint64 a_Max, QByteArray& a_Out) {
     const HANDLE handle = a_Handle;
     DWORD errors = 0;
@@ -28,24 +41,36 @@ bool SerialPollRead(TSerialHandle a_Handle, qint64 a_Max, QByteArray& a_Out) {
     if (count <= 0) {
         return true;
     }
-    const qsizetype before = a_Out.size();
-    a_Out.resize(before + count);
-    // The handle was opened for overlapped use; with the time-outs above the
-    // read completes at once, but it still wants an OVERLAPPED of its own.
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (overlapped.hEvent == nullptr) {
-        a_Out.resize(before);
+    auto read = std::make_unique<TPendingRead>();
+    read->Bytes.resize(count);
+    // The handle was opened for overlapped use, so the read wants an
+    // OVERLAPPED of its own even though the time-outs make it end at once.
+    read->Overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (read->Overlapped.hEvent == nullptr) {
         return false;
     }
-    DWORD read = 0;
-    bool ok = ::ReadFile(handle, a_Out.data() + before, static_cast<DWORD>(count), &read,
-                         &overlapped) != 0;
+    DWORD got = 0;
+    bool ok = ::ReadFile(handle, read->Bytes.data(), static_cast<DWORD>(count), &got,
+                         &read->Overlapped) != 0;
     if (!ok && ::GetLastError() == ERROR_IO_PENDING) {
-        ok = ::GetOverlappedResult(handle, &overlapped, &read, TRUE) != 0;
+        // Another read of the port (QSerialPort's own) may be ahead of this
+        // one and take the bytes: never wait without end for more to come.
+        if (::WaitForSingleObject(read->Overlapped.hEvent, kReadWaitMSec) != WAIT_OBJECT_0) {
+            ::CancelIoEx(handle, &read->Overlapped);
+            if (::WaitForSingleObject(read->Overlapped.hEvent, kReadWaitMSec) != WAIT_OBJECT_0) {
+                // Still not ended: its memory must outlive it. The port is
+                // given up; closing it ends the read.
+                static_cast<void>(read.release());
+                return false;
+            }
+        }
+        ok = ::GetOverlappedResult(handle, &read->Overlapped, &got, FALSE) != 0 ||
+             ::GetLastError() == ERROR_OPERATION_ABORTED;
     }
-    ::CloseHandle(overlapped.hEvent);
-    a_Out.resize(before + (ok ? static_cast<qsizetype>(read) : 0));
+    ::CloseHandle(read->Overlapped.hEvent);
+    if (ok) {
+        a_Out += read->Bytes.left(static_cast<qsizetype>(got));
+    }
     return ok;
 }
 #else

@@ -4,7 +4,8 @@
 # for each case of the table, both start from the same settings file and a
 # fresh device, and must give the same standard output and error (after the
 # line ends), the same exit status and the same settings file, byte for byte.
-# The Wine prefix maps COM5 to the device's pseudo-terminal. Also: in a new
+# The Wine prefix maps COM5 to the device's pseudo-terminal. A case that runs
+# over two minutes is stopped (exit 124) and so differs. Also: in a new
 # prefix, `pjconfig-cli.exe list` prints the five presets and makes its file
 # beside the exe.
 set -euo pipefail
@@ -22,6 +23,7 @@ work=$(mktemp -d)
 devsim_pid=
 cleanup() {
   [ -z "$devsim_pid" ] || kill "$devsim_pid" 2>/dev/null || true
+  [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,6 +51,11 @@ echo "  printed the five presets; pjconfig.ini beside the exe, the same bytes as
 
 prefix=$PWD/$win/wine
 export WINEPREFIX=$prefix
+# One Wine server for all cases, its own messages in a file: one started by a
+# case would write into that case's standard error.
+wineserver -k 2>/dev/null || true
+mkdir -p "$prefix"
+wineserver -p 2>"$work/wineserver.log"
 wine_run cmd /c exit >/dev/null
 port=$work/device
 
@@ -90,10 +97,10 @@ run_case() { # run_case NAME "DEVSIM OPTIONS" ARGS...
     start_device $sim
     set +e
     if [ $side = linux ]; then
-      (cd "$work/$side" && "$OLDPWD/$linux/bin/pjconfig-cli" --ini pjconfig.ini "${args[@]}" \
-        >out 2>err)
+      (cd "$work/$side" && timeout 120 "$OLDPWD/$linux/bin/pjconfig-cli" --ini pjconfig.ini \
+        "${args[@]}" >out 2>err)
     else
-      (cd "$work/$side" && bash "$OLDPWD/scripts/windows/wine-run.sh" \
+      (cd "$work/$side" && timeout 120 bash "$OLDPWD/scripts/windows/wine-run.sh" \
         "$OLDPWD/$win/bin/pjconfig-cli.exe" --ini pjconfig.ini "${args[@]}" >out 2>err)
     fi
     echo $? >"$work/$side/rc"

@@ -26,4 +26,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # Two tests starting at once must not both make the prefix.
   flock "$WINEPREFIX/.made" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1'
 fi
-exec wine "$@"
+# As on the installers' laptops: a Japanese Windows, whose code page (932,
+# Shift_JIS) is what a settings file without a mark is read in. Wine takes the
+# system locale from LC_ALL, even where Linux has no such locale installed.
+exec env LC_ALL="${PJCONFIG_WINE_LOCALE:-ja_JP.UTF-8}" wine "$@"

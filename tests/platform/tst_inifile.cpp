@@ -18,13 +18,33 @@
 
 namespace {
 
-QByteArray Encode(const char* a_Codec, const QString& a_Text) {
-    QStringEncoder encoder(a_Codec);
-    return encoder.encode(a_Text);
-}
+#ifdef Q_OS_WIN
+// On Windows a file without a mark is read in the system's code page; the
+// tests run as on a Japanese system, where that is Shift_JIS (932).
+constexpr TIniEncoding kPlainFile = TIniEncoding::SystemAnsi;
+constexpr TIniEncoding kShiftJisFile = TIniEncoding::SystemAnsi;
+constexpr TIniEncoding kMixedFile = TIniEncoding::SystemAnsi;
+#else
+// On Linux the bytes tell: UTF-8, Shift_JIS, or line by line when neither fits.
+constexpr TIniEncoding kPlainFile = TIniEncoding::Utf8;
+constexpr TIniEncoding kShiftJisFile = TIniEncoding::ShiftJis;
+constexpr TIniEncoding kMixedFile = TIniEncoding::Mixed;
+#endif
 
 QByteArray ToSjis(const QString& a_Text) {
-    return Encode("windows-31j", a_Text);
+#ifdef Q_OS_WIN
+    return QStringEncoder(QStringConverter::System).encode(a_Text);
+#else
+    return QStringEncoder("windows-31j").encode(a_Text);
+#endif
+}
+
+QByteArray Encode(const char* a_Codec, const QString& a_Text) {
+    if (qstrcmp(a_Codec, "windows-31j") == 0) {
+        return ToSjis(a_Text);
+    }
+    QStringEncoder encoder(a_Codec);
+    return encoder.encode(a_Text);
 }
 
 QStringList FilesIn(const QTemporaryDir& a_Dir) {
@@ -52,12 +72,15 @@ QString MessageOf(const std::function<void()>& a_Call) {
 class TestIniFile : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void readsAndEditsInPlace();
     void foreignBytesStayAsRead_data();
     void foreignBytesStayAsRead();
     void encodings_data();
     void encodings();
+#ifndef Q_OS_WIN
     void mixedFileReadsEachLineInItsEncoding();
+#endif
     void savedTextReadsBackTheSame();
     void unrepresentableTextFallsBackToUtf8Bom();
     void nulBytesWithoutUtf16Raise();
@@ -78,6 +101,14 @@ class TestIniFile : public QObject {
     void saveKeepsOwnerAndMode();
     void saveNotAllowedToKeepTheOwnerSaysWhose();
 };
+
+void TestIniFile::initTestCase() {
+#ifdef Q_OS_WIN
+    QVERIFY2(ToSjis(QStringLiteral("日本")) == QByteArray("\x93\xfa\x96\x7b"),
+             "the system code page is not Shift_JIS (932): run as on a Japanese system "
+             "(under Wine: LC_ALL=ja_JP.UTF-8)");
+#endif
+}
 
 void TestIniFile::readsAndEditsInPlace() {
     TIniFileImage ini = TIniFileImage::FromBytes(
@@ -117,16 +148,16 @@ void TestIniFile::foreignBytesStayAsRead_data() {
     QTest::addColumn<bool>("appendable");
     const QByteArray sjisName = ToSjis(QStringLiteral("ソニー"));
     QTest::newRow("lone CR, LF, no final end")
-        << QByteArray("[S]\nk=1\rj=2\r\n\r\n\rlast") << int(TIniEncoding::Utf8) << true;
+        << QByteArray("[S]\nk=1\rj=2\r\n\r\n\rlast") << int(kPlainFile) << true;
     QTest::newRow("U+2028 inside a line")
-        << QByteArray("[S]\r\nName=a\xE2\x80\xA8z\r\n") << int(TIniEncoding::Utf8) << true;
+        << QByteArray("[S]\r\nName=a\xE2\x80\xA8z\r\n") << int(kPlainFile) << true;
     QTest::newRow("Shift_JIS bytes in UTF-8 with mark")
         << QByteArray("\xEF\xBB\xBF[PJ_01]\r\nName=" + sjisName + "\r\n")
         << int(TIniEncoding::Utf8Bom) << true;
     QTest::newRow("stray 0xFF in UTF-8 with mark")
         << QByteArray("\xEF\xBB\xBF[S]\r\nk=\xFF\xFF\r\n") << int(TIniEncoding::Utf8Bom) << true;
     QTest::newRow("CP1252 without mark") << QByteArray("[PJ_01]\r\nName=Caf\xE9 \x80\xA0\xFD\r\n")
-                                         << int(TIniEncoding::Mixed) << true;
+                                         << int(kMixedFile) << true;
     QTest::newRow("UTF-16 with mark, odd length")
         << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0\r\0\n\0\x41", 23)
         << int(TIniEncoding::Utf16LeBom) << false;
@@ -171,7 +202,11 @@ void TestIniFile::encodings_data() {
     QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("encoding");
+#ifndef Q_OS_WIN
+    // On Windows a file without a mark is the system's code page, whatever
+    // it holds.
     QTest::newRow("utf-8") << QByteArray() << "UTF-8" << int(TIniEncoding::Utf8);
+#endif
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") << "UTF-8"
                                << int(TIniEncoding::Utf8Bom);
     QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE") << "UTF-16LE"
@@ -180,7 +215,7 @@ void TestIniFile::encodings_data() {
                                   << int(TIniEncoding::Utf16BeBom);
     QTest::newRow("utf-16le") << QByteArray() << "UTF-16LE" << int(TIniEncoding::Utf16Le);
     QTest::newRow("utf-16be") << QByteArray() << "UTF-16BE" << int(TIniEncoding::Utf16Be);
-    QTest::newRow("shift_jis") << QByteArray() << "windows-31j" << int(TIniEncoding::ShiftJis);
+    QTest::newRow("shift_jis") << QByteArray() << "windows-31j" << int(kShiftJisFile);
 }
 
 void TestIniFile::encodings() {
@@ -207,6 +242,8 @@ void TestIniFile::encodings() {
     QCOMPARE(int(TIniFileImage::FromFile(path).Encoding()), encoding);
 }
 
+#ifndef Q_OS_WIN
+// On Windows the system's code page reads every line.
 void TestIniFile::mixedFileReadsEachLineInItsEncoding() {
     // One editor saved UTF-8, another Shift_JIS: each name reads right, and
     // a save that changes something else leaves both lines as they were.
@@ -222,6 +259,7 @@ void TestIniFile::mixedFileReadsEachLineInItsEncoding() {
     QCOMPARE(TIniFileImage::FromBytes(saved).ReadString("PJ_02", "Name", ""),
              QStringLiteral("日立"));
 }
+#endif
 
 void TestIniFile::savedTextReadsBackTheSame() {
     // "ﾃｩ" is C3 A9 in Shift_JIS, which is also valid UTF-8 ("é"): once the
@@ -229,7 +267,7 @@ void TestIniFile::savedTextReadsBackTheSame() {
     // UTF-8 with other text. The file must read back as written.
     TIniFileImage ini =
         TIniFileImage::FromBytes("[PJ_01]\r\nName=" + ToSjis(QStringLiteral("ソニー")) + "\r\n");
-    QCOMPARE(int(ini.Encoding()), int(TIniEncoding::ShiftJis));
+    QCOMPARE(int(ini.Encoding()), int(kShiftJisFile));
     ini.WriteString("PJ_01", "Name", QStringLiteral("ﾃｩ"));
     const TIniFileImage reread = TIniFileImage::FromBytes(ini.ToBytes());
     QCOMPARE(reread.ReadString("PJ_01", "Name", ""), QStringLiteral("ﾃｩ"));
@@ -240,7 +278,7 @@ void TestIniFile::unrepresentableTextFallsBackToUtf8Bom() {
     const QString path = dir.filePath("settings.ini");
     WriteAll(path, "[PJ_01]\r\nName=" + ToSjis(QStringLiteral("ソニー")) + "\r\n");
     TIniFileImage ini = TIniFileImage::FromFile(path);
-    QCOMPARE(int(ini.Encoding()), int(TIniEncoding::ShiftJis));
+    QCOMPARE(int(ini.Encoding()), int(kShiftJisFile));
 
     // An emoji has no Shift_JIS form: rather than write '?', the whole file
     // becomes UTF-8 with a mark, and stays so.

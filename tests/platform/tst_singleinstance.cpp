@@ -140,6 +140,12 @@ class TestSingleInstance : public QObject {
 
 void TestSingleInstance::initTestCase() {
     QVERIFY(f_Runtime.isValid());
+#ifdef Q_OS_WIN
+    // On Windows the state lives in the user's temp folder (TMP).
+    f_RuntimeEnv = std::make_unique<TScopedEnv>(
+        "TMP", QDir::toNativeSeparators(f_Runtime.path()).toLocal8Bit());
+    QCOMPARE(TSingleInstanceGuard::StateFolder(), f_Runtime.path());
+#else
     f_RuntimeEnv =
         std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", QFile::encodeName(f_Runtime.path()));
     // The tests that plant state of a crashed instance need its folder.
@@ -147,6 +153,7 @@ void TestSingleInstance::initTestCase() {
     QCOMPARE(folder, QDir(f_Runtime.path()).filePath("pjconfig"));
     QVERIFY(QDir().mkdir(folder));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+#endif
 }
 
 void TestSingleInstance::cleanupTestCase() {

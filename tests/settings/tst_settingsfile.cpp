@@ -33,12 +33,11 @@ class TestSettingsFile : public QObject {
 void TestSettingsFile::iniPathFromExe_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("ini");
-    QTest::newRow("no extension") << "/opt/pj/pjconfig"
-                                  << "/opt/pj/pjconfig.ini";
-    QTest::newRow("exe") << "/opt/pj/pjconfig.exe"
-                         << "/opt/pj/pjconfig.ini";
-    QTest::newRow("dotted name") << "/opt/pj/my.tool.exe"
-                                 << "/opt/pj/my.tool.ini";
+    // "/" on Linux, the system drive ("C:/") on Windows.
+    const QString root = QDir::rootPath();
+    QTest::newRow("no extension") << root + "opt/pj/pjconfig" << root + "opt/pj/pjconfig.ini";
+    QTest::newRow("exe") << root + "opt/pj/pjconfig.exe" << root + "opt/pj/pjconfig.ini";
+    QTest::newRow("dotted name") << root + "opt/pj/my.tool.exe" << root + "opt/pj/my.tool.ini";
 }
 
 void TestSettingsFile::iniPathFromExe() {
@@ -251,6 +250,7 @@ void TestSettingsFile::defaultFileNeverTouchesAnExistingFile() {
         QVERIFY(!WasWritten(path));
         QCOMPARE(ReadAll(path), existing);
     }
+#ifdef Q_OS_UNIX
     // A link to nothing is something: no file is made in its place, nor
     // where it points.
     const QString link = dir.filePath("link.ini");
@@ -258,6 +258,7 @@ void TestSettingsFile::defaultFileNeverTouchesAnExistingFile() {
     QVERIFY(!DoProcess_CreateDefaultSettingsFile(link));
     QCOMPARE(QFile::symLinkTarget(link), dir.filePath("elsewhere.ini"));
     QVERIFY(!QFileInfo::exists(dir.filePath("elsewhere.ini")));
+#endif
 }
 
 // Hand-edited files: blanks around "=" and after a value are not part of the
@@ -338,7 +339,8 @@ void TestSettingsFile::saveRefusesAFileDeletedSinceLoading() {
     } catch (const EIniFileError& e) {
         message = e.Message();
     }
-    QVERIFY2(message.startsWith(QStringLiteral("設定ファイルを書き込めません: ") + path + " ("),
+    QVERIFY2(message.startsWith(QStringLiteral("設定ファイルを書き込めません: ") +
+                                QDir::toNativeSeparators(path) + " ("),
              qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("削除または移動")), qPrintable(message));
     QVERIFY(!QFileInfo::exists(path));
