@@ -14,6 +14,7 @@ TComPort::TComPort(QObject* a_Parent) : QObject(a_Parent), f_Serial(new QSerialP
     if (SerialRxNeedsPolling()) {
         f_RxPoll = new QTimer(this);
         f_RxPoll->setInterval(kRxPollMSec);
+        f_RxPoll->setTimerType(Qt::CoarseTimer);
         connect(f_RxPoll, &QTimer::timeout, this, &TComPort::PollRx);
     }
 }
@@ -120,7 +121,11 @@ bool TComPort::CTS() {
         return false;
     }
     const QSerialPort::PinoutSignals signals_ = f_Serial->pinoutSignals();
-    if (f_Serial->error() == QSerialPort::UnsupportedOperationError) {
+    // A driver that cannot tell says so as "unsupported" (Linux) or with an
+    // error Qt does not name (Windows: a virtual port, or Wine's port on a
+    // pseudo-terminal). A port that is gone is a resource error and closes.
+    const QSerialPort::SerialPortError error = f_Serial->error();
+    if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError) {
         f_Serial->clearError();
         return true;
     }

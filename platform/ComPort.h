@@ -23,14 +23,17 @@ class QTimer;
 //
 // Where the driver never signals received bytes (SerialRxNeedsPolling), the
 // port is asked every kRxPollMSec while open; what it gives is read through
-// Read and BytesAvailable and signalled by RxChar as usual.
+// Read and BytesAvailable and signalled by RxChar as usual. That timer is a
+// system timer, not one of Qt's fast ones: where polling is needed (Wine) a
+// fast timer's wake-up is now and then lost, and this one then wakes the
+// event loop for it.
 class TComPort : public QObject {
     Q_OBJECT
   public:
     enum class TModemLine { DTR, RTS };
     Q_ENUM(TModemLine)
 
-    static constexpr int kRxPollMSec = 2;
+    static constexpr int kRxPollMSec = 20;
     // What polling holds for the reader at most; the rest waits in the driver.
     static constexpr qint64 kMaxPolledBytes = 1 << 20;
 

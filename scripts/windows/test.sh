@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test.sh : builds pjconfig for Windows (build.sh), runs every unit test under
 # Wine (ctest, the windows on the offscreen platform), then the command line
-# end to end against the simulated device (e2e.sh), then makes the zip and the
+# end to end against the simulated device (e2e.sh), then the window on a
+# virtual display reading RS port 1 (window.sh), then makes the zip and the
 # installer and installs and uninstalls it under Wine (package.sh --check).
 #
 # Qt for Windows takes about an hour to build (toolchain.sh). Under CI, when
@@ -38,6 +39,7 @@ bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
 (cd "$dir" && ctest --output-on-failure -j 2)
 
 bash scripts/windows/e2e.sh "$dir"
+bash scripts/windows/window.sh "$dir"
 bash scripts/windows/package.sh --check
 s=$((SECONDS - started))
 echo "scripts/windows/test.sh: passed in $((s / 60))m$((s % 60))s"

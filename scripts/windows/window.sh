@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # window.sh [BUILD-WIN-DIR] [--shot PNG] : pjconfig.exe under Wine on a
-# virtual display (Xvfb), driven with real key presses as a user would: the
-# port list shows COM5 (the simulated device's pseudo-terminal), Tab to
-# "Open", Space; Tab twice to "対象機器から設定を読み込む", Space, "Y" to
-# confirm, Enter to close the message. Checks that the device heard the read of
-# RS port 1 and answered it to the end; with --shot saves the window as it
-# then looks. Japanese text needs a font Wine can use: Noto Sans
+# virtual display (Xvfb), driven with real key presses as a user would: in the
+# port list type COM5 (the simulated device's pseudo-terminal), Tab to "Open",
+# Space; Tab twice to "対象機器から設定を読み込む", Space, "Y" to
+# confirm. Checks that the device heard the read of RS port 1 and answered it
+# to the end; with --shot saves the window as it then looks (the values read
+# and the message that the read is done). Japanese text needs a font Wine can use: Noto Sans
 # CJK JP (fonts-noto-cjk) stands in for the Windows UI fonts in the prefix.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -59,12 +59,14 @@ fail() {
 
 # A prefix of its own: the only COM port in it is the device's.
 export WINEPREFIX=$PWD/$win/wine-window
+wineserver -k 2>/dev/null || true
 bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
-find "$WINEPREFIX/dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
 fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
 for face in "MS UI Gothic" "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "Meiryo UI" "Yu Gothic UI"; do
   bash scripts/windows/wine-run.sh reg add "$fonts" /v "$face" /d "Noto Sans CJK JP" /f >/dev/null
 done
+# Wine lists the COM ports it finds when it starts: it starts again below.
+wineserver -w
 
 echo "== the simulated device on a pty, as COM5, with EPSON on RS port 1"
 port=$work/device
@@ -77,8 +79,11 @@ done
 [ -e "$port" ] || fail "the simulated device did not start: $(cat "$work/devsim.out")"
 "$linux/bin/pjconfig-cli" --ini "$work/setup.ini" write --port "$port" 1 --setting EPSON \
   >/dev/null || fail "could not put EPSON on the device's RS port 1"
+find "$WINEPREFIX/dosdevices" -maxdepth 1 -iname 'com*' -exec rm -f {} +
 ln -sfn "$(readlink -f "$port")" "$WINEPREFIX/dosdevices/com5"
 : >"$work/devsim.out"
+# The Wine server's own messages in a file, not among the program's.
+wineserver -p 2>"$work/wineserver.log"
 
 echo "== pjconfig.exe under Wine on a virtual display"
 exec 8> >(cat >"$work/display")
@@ -91,7 +96,12 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
-PJCONFIG_INI="Z:$work/pjconfig.ini" bash scripts/windows/wine-run.sh "$win/bin/pjconfig.exe" \
+# Wine lists only the COM ports of serial devices it found (/dev/ttyS*), not
+# one mapped to a pseudo-terminal: the program's own list of extra ports
+# names it, as scripts/run.sh does for the simulated device on Linux.
+PJCONFIG_INI="Z:$work/pjconfig.ini" PJCONFIG_INSTANCE_KEY="pjconfig-window-$$" \
+  PJCONFIG_EXTRA_PORTS=COM5 \
+  bash scripts/windows/wine-run.sh "$win/bin/pjconfig.exe" \
   >"$work/pjconfig.out" 2>&1 &
 pids+=($!)
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^pjconfig' | head -1) ||
@@ -106,6 +116,9 @@ keys() { # keys KEY... : one key at a time, as a user types them
     sleep 0.5
   done
 }
+# The port list has the focus; typing a name picks it, as in any list.
+xdotool type --delay 50 COM5
+sleep 0.5
 keys Tab space
 keys Tab Tab space
 sleep 1
@@ -114,9 +127,8 @@ for _ in $(seq 60); do
   grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" && break
   sleep 0.25
 done
-sleep 1
-xdotool key Return
-sleep 1
+# Time for the message that the read is done.
+sleep 2
 
 grep -q -- '<- @PJC:1 ?COM' "$work/devsim.out" || fail "the device heard no read of RS port 1:
 $(cat "$work/devsim.out")"
@@ -124,7 +136,9 @@ grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" || fail "the read did not end:
 $(cat "$work/devsim.out")"
 echo "  the device heard the read of RS port 1 from the window under Wine"
 if [ -n "$shot" ]; then
-  import -window "$window" "$shot"
+  # The screen where the window is: the message over it is a window of its own.
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
   echo "  saved $shot"
 fi
 echo "window.sh: passed"
