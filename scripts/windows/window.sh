@@ -57,7 +57,7 @@ fail() {
   exit 1
 }
 
-# A prefix of its own: the only COM port in it is the device's.
+# A prefix of its own, its COM5 mapped to the device.
 export WINEPREFIX=$PWD/$win/wine-window
 wineserver -k 2>/dev/null || true
 bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
@@ -70,7 +70,8 @@ wineserver -w
 
 echo "== the simulated device on a pty, as COM5, with EPSON on RS port 1"
 port=$work/device
-"$linux/bin/pjconfig-devsim" --link "$port" --verbose >"$work/devsim.out" 2>&1 &
+# Appended to, so that emptying the file below starts it afresh.
+"$linux/bin/pjconfig-devsim" --link "$port" --verbose >>"$work/devsim.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   [ -e "$port" ] && break
