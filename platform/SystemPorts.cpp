@@ -51,8 +51,12 @@ QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_Extr
     for (const QString& name : a_SystemPorts) {
         system << TComPortEntry{name, {}, {}};
     }
+    return ComPortEntryNames(ComPortEntries(system, a_ExtraPorts));
+}
+
+QStringList ComPortEntryNames(const QList<TComPortEntry>& a_Entries) {
     QStringList names;
-    for (const TComPortEntry& entry : ComPortEntries(system, a_ExtraPorts)) {
+    for (const TComPortEntry& entry : a_Entries) {
         names << entry.Name;
     }
     return names;
@@ -79,9 +83,5 @@ QList<TComPortEntry> SystemComPorts() {
 }
 
 QStringList SystemComPortNames() {
-    QStringList names;
-    for (const TComPortEntry& entry : SystemComPorts()) {
-        names << entry.Name;
-    }
-    return names;
+    return ComPortEntryNames(SystemComPorts());
 }

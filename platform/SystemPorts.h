@@ -33,6 +33,8 @@ QList<TComPortEntry> ComPortEntries(const QList<TComPortEntry>& a_SystemPorts,
 // The item's tooltip: description and serial number, one a line, each cut
 // to a sensible length; empty when the system reports neither. Plain text.
 QString ComPortToolTip(const TComPortEntry& a_Entry);
+// The entries' names, in their order.
+QStringList ComPortEntryNames(const QList<TComPortEntry>& a_Entries);
 
 // ComPortNames over QSerialPortInfo::availablePorts() and the environment
 // variable PJCONFIG_EXTRA_PORTS.

@@ -404,11 +404,8 @@ void TFormMain::SetComPortSource(TComPortSource a_Source) {
 }
 
 void TFormMain::DoProcess_UpdateGui_cmbComPortList(const QList<TComPortEntry>& a_ComPorts) {
-    QStringList names;
-    for (const TComPortEntry& entry : a_ComPorts) {
-        names << entry.Name;
-    }
-    const TPortChoice::TResult choice = f_PortChoice.DoProcess_Reread(names);
+    const TPortChoice::TResult choice =
+        f_PortChoice.DoProcess_Reread(ComPortEntryNames(a_ComPorts));
     // The items change, not the operator's choice.
     f_FillingComPortList = true;
     cmbComPortList->clear();

@@ -156,8 +156,8 @@ void TestIniFile::foreignBytesStayAsRead_data() {
         << int(TIniEncoding::Utf8Bom) << true;
     QTest::newRow("stray 0xFF in UTF-8 with mark")
         << QByteArray("\xEF\xBB\xBF[S]\r\nk=\xFF\xFF\r\n") << int(TIniEncoding::Utf8Bom) << true;
-    QTest::newRow("CP1252 without mark") << QByteArray("[PJ_01]\r\nName=Caf\xE9 \x80\xA0\xFD\r\n")
-                                         << int(kMixedFile) << true;
+    QTest::newRow("CP1252 without mark")
+        << QByteArray("[PJ_01]\r\nName=Caf\xE9 \x80\xA0\xFD\r\n") << int(kMixedFile) << true;
     QTest::newRow("UTF-16 with mark, odd length")
         << QByteArray("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\x31\0\r\0\n\0\x41", 23)
         << int(TIniEncoding::Utf16LeBom) << false;
