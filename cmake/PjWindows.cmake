@@ -21,7 +21,8 @@ add_custom_command(OUTPUT ${PJ_WINDOWS_ICON}
   VERBATIM)
 add_custom_target(pj_windows_icon DEPENDS ${PJ_WINDOWS_ICON})
 
-# pj_windows_resources(TARGET DESCRIPTION): icon and VERSIONINFO for TARGET.
+# pj_windows_resources(TARGET DESCRIPTION): icon, VERSIONINFO and the
+# application manifest for TARGET.
 # The four-part version is the one the window title shows.
 function(pj_windows_resources target description)
   set(PJ_RC_NAME ${target})
@@ -29,9 +30,11 @@ function(pj_windows_resources target description)
   set(PJ_RC_DESCRIPTION ${description})
   set(PJ_RC_ICON ${PJ_WINDOWS_ICON})
   string(REPLACE "." "," PJ_RC_VERSION_COMMAS ${PROJECT_VERSION})
+  set(PJ_RC_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/app.manifest.in ${PJ_RC_MANIFEST} @ONLY)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${PJ_WINDOWS_ICON})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${PJ_WINDOWS_ICON};${PJ_RC_MANIFEST}")
   add_dependencies(${target} pj_windows_icon)
 endfunction()

@@ -16,7 +16,9 @@ case "${1:-}" in
   "") ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --windows)
-    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils)
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip xz-utils patch)
+    # Wine as on a Japanese Windows: the locale is made from the locale sources.
+    packages+=(locales)
     # The window under Wine on a virtual display, driven by key presses.
     packages+=(xvfb xauth xdotool imagemagick)
     # The icon: the PNG files to ICO.

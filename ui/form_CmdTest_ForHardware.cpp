@@ -96,8 +96,7 @@ void SetControlsEnabled(const std::optional<bool>& a_Enabled, QWidget* a_Frame) 
     if (!a_Enabled) {
         return;
     }
-    for (QWidget* control :
-         a_Frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* control : a_Frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         control->setEnabled(*a_Enabled);
     }
 }

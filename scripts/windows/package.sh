@@ -37,14 +37,18 @@ mkdir -p "$stage/licenses"
 echo "== staging $stage"
 cp "$dir/bin/pjconfig.exe" "$dir/bin/pjconfig-cli.exe" "$stage/"
 bash scripts/windows/deploy.sh "$qt/mingw" "$stage"
-# Qt's licence texts, from the sources the DLLs were built from.
-licences=(LICENSE.LGPL3 LICENSE.GPL3 LICENSE.GPL2 LICENSE.GPL3-EXCEPT)
-tar -C "$out" -xJf "$(pj_win_qt_src)/qtbase-$PJ_WIN_QT_VERSION-mingw-w64.tar.xz" \
-  "${licences[@]/#/qtbase/}"
+# Qt's licence texts, from the sources the DLLs were built from, and the list
+# of the upstream fixes applied to them (toolchain.sh).
+licences=(LGPL-3.0-only GPL-3.0-only GPL-2.0-only Qt-GPL-exception-1.0)
+tar -C "$out" -xJf "$(pj_win_qt_src)/qt6-base_$PJ_WIN_QT_VERSION+dfsg.orig.tar.xz" \
+  "${licences[@]/#/qtbase-everywhere-src-$PJ_WIN_QT_VERSION/LICENSES/}"
 for f in "${licences[@]}"; do
-  cp "$out/qtbase/$f" "$stage/licenses/Qt-$f.txt"
+  cp "$out/qtbase-everywhere-src-$PJ_WIN_QT_VERSION/LICENSES/$f.txt" "$stage/licenses/Qt-$f.txt"
 done
-rm -rf "$out/qtbase"
+rm -rf "$out/qtbase-everywhere-src-$PJ_WIN_QT_VERSION"
+sed 's/$/\r/' "$qt/PJCONFIG-PATCHES" >"$stage/licenses/Qt-patches.txt"
+# The programs as shipped: no debug sections (deploy.sh strips the DLLs).
+$PJ_WIN_TRIPLE-strip --strip-debug "$stage"/*.exe
 # Notepad of any Windows version reads UTF-8 with a mark and CR LF.
 {
   printf '\xEF\xBB\xBF'
@@ -90,9 +94,25 @@ fail() {
   echo "package.sh: check failed: $*" >&2
   exit 1
 }
+echo "== checking what the package ships"
+while read -r f; do
+  if $PJ_WIN_TRIPLE-objdump -h "$f" | grep -q '\.debug_'; then
+    fail "$f still has debug sections"
+  fi
+done < <(find "$stage" -name '*.exe' -o -name '*.dll')
+for exe in pjconfig.exe pjconfig-cli.exe; do
+  manifest=$(wrestool -x -t 24 "$stage/$exe" 2>/dev/null | tr -d '\r') ||
+    fail "$exe carries no application manifest"
+  for want in PerMonitorV2 Microsoft.Windows.Common-Controls \
+    '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' asInvoker; do
+    grep -qF -- "$want" <<<"$manifest" || fail "$exe: the manifest lacks $want"
+  done
+  ! grep -q activeCodePage <<<"$manifest" || fail "$exe: the manifest sets a code page"
+done
+echo "  no debug sections; both programs carry the manifest (DPI per monitor v2, Common Controls 6)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine_run() { bash scripts/windows/wine-run.sh "$@"; }
 echo "== installing silently under Wine (a new prefix in $work)"
 wine_run "$out/pjconfig-$version-setup.exe" /S
@@ -101,7 +121,7 @@ user=$(whoami)
 inst=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/pjconfig
 appdata=$WINEPREFIX/drive_c/users/$user/AppData/Roaming
 for f in pjconfig.exe pjconfig-cli.exe pjconfig.installed uninstall.exe Qt6Core.dll \
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll styles/qmodernwindowsstyle.dll; do
   [ -f "$inst/$f" ] || fail "the installer left no $f in $inst"
 done
 [ -f "$appdata/Microsoft/Windows/Start Menu/Programs/pjconfig.lnk" ] ||

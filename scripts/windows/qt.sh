@@ -4,7 +4,16 @@
 # fills and the build uses.
 
 PJ_WIN_TRIPLE=x86_64-w64-mingw32
-PJ_WIN_QT_VERSION=6.1.2
+PJ_WIN_QT_VERSION=6.8.2
+# The sources in shared/qt-src: Debian 13's Qt Base with its packaging (the
+# upstream fixes Debian applies), the serial port module of the 6.8 branch,
+# and Debian's Qt translations (qtbase_ja.qm).
+PJ_WIN_QT_SOURCES=(
+  qt6-base_6.8.2+dfsg.orig.tar.xz
+  qt6-base_6.8.2+dfsg-9+deb13u2.debian.tar.xz
+  qtserialport-6.8-693293d.tar.xz
+  qt6-translations-l10n_6.8.2-2_all.deb
+)
 
 # Host tools: only what the cross build runs (moc, rcc, uic, syncqt, the
 # bootstrap library, which needs Xml).
@@ -15,9 +24,15 @@ PJ_WIN_QT_HOST_ARGS=(
   -DFEATURE_printsupport=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF
 )
 
+PJ_WIN_STD_LIBS="-lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32 -ladvapi32 -lssp"
+
 # The Windows libraries: shared (LGPL), what the program uses, third-party
 # code bundled. OpenGL (dynamic), Direct2D and DirectWrite keep Qt's Windows
-# defaults: the platform plugin does not build without them.
+# defaults: the platform plugin does not build without them. The +dfsg sources
+# leave out wintab (tablets only). Debian's MinGW GCC 12 stops with an internal
+# compiler error on -fstack-clash-protection, and CET is not for this target;
+# Qt's -fstack-protector-strong needs GCC's libssp after Windows' own libraries
+# (the list is CMake's default for MinGW, plus -lssp).
 PJ_WIN_QT_TARGET_ARGS=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
@@ -29,20 +44,24 @@ PJ_WIN_QT_TARGET_ARGS=(
   -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF
   -DFEATURE_gif=OFF -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_fontconfig=OFF
-  -DFEATURE_glib=OFF
+  -DFEATURE_glib=OFF -DFEATURE_tabletevent=OFF
+  -DFEATURE_stack_clash_protection=OFF -DFEATURE_intelcet=OFF
+  "-DCMAKE_C_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS"
+  "-DCMAKE_CXX_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS"
 )
 
-# The folder with qtbase-*.tar.xz and qtserialport-*.tar.xz: PJCONFIG_QT_SRC,
-# else shared/qt-src beside the work tree.
+# The folder with the sources above: PJCONFIG_QT_SRC, else shared/qt-src
+# beside the work tree.
 pj_win_qt_src() {
-  local root d
+  local root d f
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  for d in "${PJCONFIG_QT_SRC:-}" "$root/../shared/qt-src" /work/shared/qt-src; do
-    if [ -n "$d" ] && [ -f "$d/qtbase-$PJ_WIN_QT_VERSION-mingw-w64.tar.xz" ] &&
-       [ -f "$d/qtserialport-6.2.0.tar.xz" ]; then
-      (cd "$d" && pwd)
-      return 0
-    fi
+  for d in "${PJCONFIG_QT_SRC:-}" "$root/../shared/qt-src"; do
+    [ -n "$d" ] && [ -d "$d" ] || continue
+    for f in "${PJ_WIN_QT_SOURCES[@]}"; do
+      [ -f "$d/$f" ] || continue 2
+    done
+    (cd "$d" && pwd)
+    return 0
   done
   return 1
 }
@@ -69,7 +88,7 @@ EOF
 pj_win_qt_key() {
   local src=$1
   {
-    (cd "$src" && sha256sum "qtbase-$PJ_WIN_QT_VERSION-mingw-w64.tar.xz" qtserialport-6.2.0.tar.xz)
+    (cd "$src" && sha256sum "${PJ_WIN_QT_SOURCES[@]}")
     printf '%s\n' "${PJ_WIN_QT_HOST_ARGS[@]}" -- "${PJ_WIN_QT_TARGET_ARGS[@]}"
     pj_win_toolchain_text
     cat "$(dirname "${BASH_SOURCE[0]}")/qt-fixes.sh"
@@ -81,4 +100,31 @@ pj_win_qt_cache() {
   local base=${XDG_CACHE_HOME:-}
   [ -n "$base" ] || base=${HOME:?HOME is not set}/.cache
   echo "$base/pjconfig/qt-$PJ_WIN_QT_VERSION-mingw-$1"
+}
+
+# The file name of a toolchain archive (toolchain.sh --pack) for a key.
+pj_win_qt_archive_name() {
+  echo "pjconfig-qt-$PJ_WIN_QT_VERSION-mingw-$1.tar.xz"
+}
+
+# A toolchain archive of this key: PJCONFIG_QT_ARCHIVE (the archive itself,
+# or a folder holding it), else shared/qt-win/ beside the sources.
+pj_win_qt_archive() {
+  local src=$1 key=$2 name d
+  name=$(pj_win_qt_archive_name "$key")
+  if [ -n "${PJCONFIG_QT_ARCHIVE:-}" ] && [ -f "$PJCONFIG_QT_ARCHIVE" ]; then
+    case $PJCONFIG_QT_ARCHIVE in */"$name" | "$name")
+      echo "$PJCONFIG_QT_ARCHIVE"
+      return 0 ;;
+    esac
+    echo "toolchain.sh: PJCONFIG_QT_ARCHIVE is not the archive of this toolchain ($name); not used" >&2
+    return 1
+  fi
+  for d in "${PJCONFIG_QT_ARCHIVE:-}" "$src/../qt-win"; do
+    if [ -n "$d" ] && [ -f "$d/$name" ]; then
+      echo "$d/$name"
+      return 0
+    fi
+  done
+  return 1
 }

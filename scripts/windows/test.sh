@@ -5,9 +5,11 @@
 # virtual display reading RS port 1 (window.sh), then makes the zip and the
 # installer and installs and uninstalls it under Wine (package.sh --check).
 #
-# Qt for Windows takes about an hour to build (toolchain.sh). Under CI, when
-# it is not built yet, this prints one line saying the Windows tests were
-# skipped and why, and succeeds: CI's time is for the tests.
+# Qt for Windows takes about 45 minutes to build (toolchain.sh), or seconds to
+# unpack from a toolchain archive of the same key (toolchain.sh --pack). Under
+# CI, with neither the built toolchain in the cache nor such an archive, this
+# prints one line saying the Windows tests were skipped and why, and succeeds:
+# CI's time is for the tests.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib.sh
@@ -20,10 +22,12 @@ if pj_is_ci; then
     echo "== Windows tests SKIPPED: no Qt for Windows sources (shared/qt-src or PJCONFIG_QT_SRC)"
     exit 0
   fi
-  cache=$(pj_win_qt_cache "$(pj_win_qt_key "$src")")
-  if [ ! -f "$cache/complete" ]; then
-    echo "== Windows tests SKIPPED: Qt for Windows is not built in $cache" \
-      "(bash scripts/windows/toolchain.sh builds it, about an hour)"
+  key=$(pj_win_qt_key "$src")
+  cache=$(pj_win_qt_cache "$key")
+  if [ ! -f "$cache/complete" ] && ! pj_win_qt_archive "$src" "$key" >/dev/null; then
+    echo "== Windows tests SKIPPED: Qt for Windows is not built in $cache and there is" \
+      "no archive $(pj_win_qt_archive_name "$key") in $src/../qt-win or PJCONFIG_QT_ARCHIVE" \
+      "(bash scripts/windows/toolchain.sh builds it, about 45 minutes)"
     exit 0
   fi
 fi

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# window.sh [BUILD-WIN-DIR] [--shot PNG] : pjconfig.exe under Wine on a
+# window.sh [BUILD-WIN-DIR] [--shot PNG] [--style NAME] : pjconfig.exe under Wine on a
 # virtual display (Xvfb), driven with real key presses as a user would: in the
 # port list type COM5 (the simulated device's pseudo-terminal), Tab to "Open",
 # Space; Tab twice to "対象機器から設定を読み込む", Space, "Y" to
 # confirm. Checks that the device heard the read of RS port 1 and answered it
 # to the end; with --shot saves the window as it then looks (the values read
-# and the message that the read is done). Japanese text needs a font Wine can use: Noto Sans
-# CJK JP (fonts-noto-cjk) stands in for the Windows UI fonts in the prefix.
+# and the message that the read is done); --style starts it with Qt's -style
+# NAME (windows11, windowsvista), as the style Windows would pick. Prints how
+# long the window took to show. Japanese text needs a font Wine can use: Noto
+# Sans CJK JP (fonts-noto-cjk) stands in for the Windows UI fonts in the prefix.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib.sh
 win=build-win
 shot=
+style=()
 while [ $# -gt 0 ]; do
   case $1 in
     --shot)
       shot=${2:?window.sh: --shot needs a file name}
+      shift 2
+      ;;
+    --style)
+      style=(-style "${2:?window.sh: --style needs a style name}")
       shift 2
       ;;
     -*)
@@ -100,13 +107,15 @@ export DISPLAY=:$(head -1 "$work/display")
 # Wine lists only the COM ports of serial devices it found (/dev/ttyS*), not
 # one mapped to a pseudo-terminal: the program's own list of extra ports
 # names it, as scripts/run.sh does for the simulated device on Linux.
+started=$(date +%s%N)
 PJCONFIG_INI="Z:$work/pjconfig.ini" PJCONFIG_INSTANCE_KEY="pjconfig-window-$$" \
   PJCONFIG_EXTRA_PORTS=COM5 \
-  bash scripts/windows/wine-run.sh "$win/bin/pjconfig.exe" \
+  bash scripts/windows/wine-run.sh "$win/bin/pjconfig.exe" "${style[@]}" \
   >"$work/pjconfig.out" 2>&1 &
 pids+=($!)
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^pjconfig' | head -1) ||
   fail "no window within 60 s"
+echo "  the window showed $((($(date +%s%N) - started) / 1000000)) ms after the start${style[*]:+ (${style[*]})}"
 xdotool windowfocus --sync "$window"
 sleep 1
 

@@ -11,9 +11,14 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX
 fi
 # Wine's own chatter off (its "fixme" lines would mix with the program's
-# output); no offer to install Mono or Gecko, which nothing here needs.
+# output); no offer to install Mono or Gecko, which nothing here needs; no menu
+# builder, which would write menu entries and icons into the home folder.
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+case ",$WINEDLLOVERRIDES;" in
+  *winemenubuilder*) ;;
+  *) WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" ;;
+esac
 # Wine keeps the Unix QT_ variables (Linux Qt settings) from Windows programs,
 # but passes WINEQT_X on as QT_X: the tests' QT_QPA_PLATFORM goes that way.
 # Qt Test writes its results to standard output only where Qt logs there.
@@ -28,5 +33,16 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # As on the installers' laptops: a Japanese Windows, whose code page (932,
 # Shift_JIS) is what a settings file without a mark is read in. Wine takes the
-# system locale from LC_ALL, even where Linux has no such locale installed.
-exec env LC_ALL="${PJCONFIG_WINE_LOCALE:-ja_JP.UTF-8}" wine "$@"
+# system locale from LC_ALL; the locale itself is made once into the prefix's
+# own folder (LOCPATH), so that Wine also converts file names with Japanese
+# characters to and from UTF-8, as Windows keeps them, whatever locales the
+# machine has installed.
+locale=${PJCONFIG_WINE_LOCALE:-ja_JP.UTF-8}
+export LOCPATH=$WINEPREFIX/locale
+if [ ! -f "$LOCPATH/$locale/LC_CTYPE" ]; then
+  mkdir -p "$LOCPATH"
+  flock "$LOCPATH/.made" sh -c '[ -f "$1/$2/LC_CTYPE" ] ||
+    localedef -c -i "${2%%.*}" -f "${2#*.}" "$1/$2" >/dev/null 2>&1 || [ -f "$1/$2/LC_CTYPE" ]' \
+    sh "$LOCPATH" "$locale"
+fi
+exec env LC_ALL="$locale" wine "$@"

@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include "QtTestCompat.h"
+#include <QtTest>
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 #include "CL_Types.h"
 #include "CL_cls_HardwareStatus.h"
 
-#include "QtTestCompat.h"
+#include <QtTest>
 
 class TestHardwareStatus : public QObject {
     Q_OBJECT

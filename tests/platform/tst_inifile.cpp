@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include "QtTestCompat.h"
+#include <QtTest>
 
 #include "TestFiles.h"
 

@@ -7,7 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include "QtTestCompat.h"
+#include <QtTest>
 
 #include "TestFiles.h"
 

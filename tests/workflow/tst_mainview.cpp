@@ -7,7 +7,7 @@
 #include "wf_Messages.h"
 
 #include <QTemporaryDir>
-#include "QtTestCompat.h"
+#include <QtTest>
 
 #include "TestFiles.h"
 

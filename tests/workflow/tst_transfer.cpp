@@ -11,7 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QTimer>
-#include "QtTestCompat.h"
+#include <QtTest>
 
 #include <functional>
 #include <memory>
