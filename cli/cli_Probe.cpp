@@ -8,6 +8,7 @@
 #include "cls_RsPortSettings.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
+#include "wf_SettingIds.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -36,6 +37,8 @@ QString OutcomeKey(TPjProbeOutcome a_Outcome) {
             return QStringLiteral("mismatch");
         case TPjProbeOutcome::NoAnswer:
             return QStringLiteral("silent");
+        case TPjProbeOutcome::LateAnswer:
+            return QStringLiteral("late");
     }
     return {};
 }
@@ -99,6 +102,10 @@ int TCliProbe::Run() {
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_Options.ComPort, settings);
     if (result == TPjProbe::TResult::Failed) {
         CliPrintErr(f_Probe.FailureText());
+        if (f_Options.Json) {
+            // A script reading the JSON learns of the failure too.
+            DoProcess_PrintJson(f_Probe.FailureText());
+        }
         return kExit_NoMatch;
     }
     int status = f_Probe.MatchedRows().isEmpty() ? kExit_NoMatch : kExit_Matched;
@@ -141,7 +148,7 @@ void TCliProbe::DoProcess_PrintReadyRows() {
     }
 }
 
-void TCliProbe::DoProcess_PrintJson() {
+void TCliProbe::DoProcess_PrintJson(const QString& a_Error) {
     QJsonArray settings;
     QJsonArray matched;
     const QList<TPjProbeRow>& rows = f_Probe.Rows();
@@ -156,7 +163,8 @@ void TCliProbe::DoProcess_PrintJson() {
             {"answer", AnswerHex(row)},
             {"wait_ms", row.WaitMSec},
             {"timeout", row.CmdReceiveTimeout},
-            {"suggested_timeout", row.IsMatch() ? QJsonValue(row.SuggestedTimeout) : QJsonValue()},
+            {"suggested_timeout",
+             row.SuggestedTimeout > 0 ? QJsonValue(row.SuggestedTimeout) : QJsonValue()},
         };
         if (row.SendRow >= 0 && row.SendRow != i) {
             object.insert("sent_with", rows[row.SendRow].PjSettingName);
@@ -169,6 +177,9 @@ void TCliProbe::DoProcess_PrintJson() {
     QJsonObject out{{"port", f_Options.ComPort}, {"settings", settings}, {"matched", matched}};
     if (!f_Assigned.isEmpty()) {
         out.insert("assigned", f_Assigned);
+    }
+    if (!a_Error.isEmpty()) {
+        out.insert("error", QString(a_Error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
     CliPrintJson(out);
 }
@@ -196,11 +207,17 @@ int TCliProbe::DoProcess_Assign(QString& a_Note) {
         // The file may have changed during the probe: change what it holds now.
         TPjSettingsList list;
         list.Load(f_IniFileFullPath);
-        TPjSettings* setting = list.GetItem(row.PjSettingId);
-        if (setting == nullptr || setting->PjSettingName() != row.PjSettingName) {
+        TPjSettings* setting = list.GetItem(row.PjSettingName);
+        if (setting == nullptr || setting->PjSettingId() != row.PjSettingId) {
             Refuse(QStringLiteral("probe: \"%1\" changed in the settings file during the probe; "
                                   "nothing was assigned")
                        .arg(EscapeControls(row.PjSettingName)));
+            return kExit_Refused;
+        }
+        // The assignment keeps only the id: it must name this setting alone.
+        const QString idProblem = PjSettingIdProblem(list, *setting);
+        if (!idProblem.isEmpty()) {
+            CliPrintErr(idProblem);
             return kExit_Refused;
         }
         QString timeoutNote;

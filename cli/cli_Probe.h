@@ -34,7 +34,8 @@ class TCliProbe : private TPjProbeHost {
     // Prints the rows that are known, from the next unprinted one on, while
     // there is no gap.
     void DoProcess_PrintReadyRows();
-    void DoProcess_PrintJson();
+    // a_Error: why the probe could not run, empty when it ran.
+    void DoProcess_PrintJson(const QString& a_Error = {});
     // --assign: the status, and a line of what was done.
     int DoProcess_Assign(QString& a_Note);
 

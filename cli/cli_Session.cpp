@@ -4,12 +4,14 @@
 #include "CL_TextEscape.h"
 #include "IniFile.h"
 #include "MyAppData.h"
+#include "StopSignals.h"
 #include "cli_Output.h"
 #include "cli_Probe.h"
 #include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
 #include "wf_NameCheck.h"
+#include "wf_SettingIds.h"
 #include "wf_StatusRows.h"
 
 #include <QCoreApplication>
@@ -40,6 +42,13 @@ const QString kVerifyDoneNoSetting = QStringLiteral(
 const QString kWindowWriteHint =
     QStringLiteral("［対象機器から設定を読み込む］により結果を確認してください。");
 const QString kCliWriteHint = QStringLiteral("結果は --verify または read で確認できます。");
+
+const QString kReadStoppedBeforeStart =
+    QStringLiteral("読み込みを中断しました。\r\n対象機器には何も送信していません。");
+const QString kWriteStoppedBeforeStart =
+    QStringLiteral("書き込みを中断しました。\r\n対象機器には何も送信していません。");
+const QString kVerifyStopped = QStringLiteral(
+    "書き込みの確認を中断しました。\r\n書き込みは完了していますが、確認はしていません。");
 
 const QString kLogSent = QStringLiteral("送-> ");
 const QString kLogReceived = QStringLiteral("->受 ");
@@ -168,6 +177,13 @@ void TCliSession::ShowWarning(const QString& a_Text) {
     CliPrintErr(QStringLiteral("pjconfig-cli: warning: ") + a_Text);
 }
 
+void TCliSession::DoProcess_StopRequested(int a_Number) {
+    if (f_StopNumber == 0) {
+        f_StopNumber = a_Number;
+    }
+    f_Transfer->Interrupt();
+}
+
 int TCliSession::Run() {
     // A command that only reads leaves the file as it is: the window's
     // start-up writes its port correction, a listing in a script must not.
@@ -238,6 +254,13 @@ void TCliSession::WarnAboutSettings() {
         ShowWarning(QStringLiteral("the settings file %1 holds no settings")
                         .arg(EscapeControls(f_IniFileFullPath)));
     }
+    // Such a setting is refused when it is used; the user hears of it at once.
+    for (int i = 0; i < f_PjSettingsList.Count(); ++i) {
+        const QString problem = PjSettingIdProblem(f_PjSettingsList, *f_PjSettingsList.Items(i));
+        if (!problem.isEmpty()) {
+            ShowWarning(problem.section(QStringLiteral("\r\n"), 0, 0));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- list
@@ -247,9 +270,14 @@ int TCliSession::DoProcess_List() {
         QJsonArray settings;
         for (int i = 0; i < f_PjSettingsList.Count(); ++i) {
             const TPjSettings& item = *f_PjSettingsList.Items(i);
-            settings.append(QJsonObject{{"id", item.PjSettingId()},
-                                        {"type", TypeWord(item.PjSettingType())},
-                                        {"name", item.PjSettingName()}});
+            QJsonObject setting{{"id", item.PjSettingId()},
+                                {"type", TypeWord(item.PjSettingType())},
+                                {"name", item.PjSettingName()}};
+            const QString problem = PjSettingIdProblem(f_PjSettingsList, item);
+            if (!problem.isEmpty()) {
+                setting.insert("id_problem", problem.section(QStringLiteral("\r\n"), 0, 0));
+            }
+            settings.append(setting);
         }
         CliPrintJson(QJsonObject{{"settings", settings}});
         return kExit_Done;
@@ -310,11 +338,25 @@ int TCliSession::DoProcess_Read() {
             return kExit_Refused;
         }
     }
+    // Stopped during the dialogue, the device must not stay in its mode.
+    TStopSignals stop;
+    QObject::connect(&stop, &TStopSignals::StopRequested, &stop,
+                     [this](int a_Number) { DoProcess_StopRequested(a_Number); });
+    stop.Install();
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;
     }
-    if (f_Transfer->DoProcess_ReadRsPortSettings() != TSettingsTransfer::TResult::Done) {
-        return kExit_DeviceFailed;
+    if (IsStopRequested()) {
+        ShowErrorMessage(kReadStoppedBeforeStart);
+        return StopExitStatus();
+    }
+    switch (f_Transfer->DoProcess_ReadRsPortSettings()) {
+        case TSettingsTransfer::TResult::Done:
+            break;
+        case TSettingsTransfer::TResult::Interrupted:
+            return StopExitStatus();
+        default:
+            return kExit_DeviceFailed;
     }
     const int port = f_Options.RsPortNum;
     if (library != nullptr) {
@@ -459,7 +501,7 @@ int TCliSession::DoProcess_Write() {
     }
     // A command that cannot be sent is the settings file's fault: refused
     // before the file or the device changes.
-    const QString refusal = TSettingsTransfer::WriteRefusalText(target);
+    const QString refusal = TSettingsTransfer::WriteRefusalText(f_PjSettingsList, target);
     if (!refusal.isEmpty()) {
         ShowErrorMessage(refusal);
         return kExit_Refused;
@@ -480,21 +522,47 @@ int TCliSession::DoProcess_Write() {
             return kExit_Refused;
         }
     }
+    // Stopped during the dialogue, the device must not stay in its mode.
+    TStopSignals stop;
+    QObject::connect(&stop, &TStopSignals::StopRequested, &stop,
+                     [this](int a_Number) { DoProcess_StopRequested(a_Number); });
+    stop.Install();
     if (!DoProcess_ComPortOpen()) {
         return kExit_DeviceFailed;
     }
-    if (f_Transfer->DoProcess_WriteRsPortSettings() != TSettingsTransfer::TResult::Done) {
-        return kExit_DeviceFailed;
+    if (IsStopRequested()) {
+        ShowErrorMessage(kWriteStoppedBeforeStart);
+        return StopExitStatus();
     }
-    return f_Options.Verify ? DoProcess_Verify() : kExit_Done;
+    switch (f_Transfer->DoProcess_WriteRsPortSettings()) {
+        case TSettingsTransfer::TResult::Done:
+            break;
+        case TSettingsTransfer::TResult::Interrupted:
+            return StopExitStatus();
+        default:
+            return kExit_DeviceFailed;
+    }
+    if (!f_Options.Verify) {
+        return kExit_Done;
+    }
+    if (IsStopRequested()) {
+        ShowErrorMessage(kVerifyStopped);
+        return StopExitStatus();
+    }
+    return DoProcess_Verify();
 }
 
 int TCliSession::DoProcess_Verify() {
     const int port = f_Options.RsPortNum;
     const TPjSettings* written =
         f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(port - 1)->PjSettingId());
-    if (f_Transfer->DoProcess_ReadRsPortSettings() != TSettingsTransfer::TResult::Done) {
-        return kExit_DeviceFailed;
+    switch (f_Transfer->DoProcess_ReadRsPortSettings()) {
+        case TSettingsTransfer::TResult::Done:
+            break;
+        case TSettingsTransfer::TResult::Interrupted:
+            return StopExitStatus();
+        default:
+            return kExit_DeviceFailed;
     }
     const TPjSettings* read = f_PjSettings_ReadTemp.PjSettings().PjSettingId() != 0
                                   ? f_PjSettingsList_Read.Items(port - 1)

@@ -59,6 +59,12 @@ class TCliSession : public TSettingsTransferHost {
     void WriteLog(const QString& a_Text);
     void ShowRefusal(const QString& a_Text);
     void ShowWarning(const QString& a_Text);
+    // From the first SIGINT, SIGTERM or SIGHUP during a read or write: the
+    // dialogue ends its mode without update and says so.
+    void DoProcess_StopRequested(int a_Number);
+    bool IsStopRequested() const { return f_StopNumber != 0; }
+    // The exit status after a stop: as the signal would have given.
+    int StopExitStatus() const { return 128 + f_StopNumber; }
 
     TCliOptions f_Options;
     QString f_IniFileFullPath;
@@ -71,6 +77,7 @@ class TCliSession : public TSettingsTransferHost {
     TCslBoxStatus f_CslBoxStatus;
     Tmod_IF_ForHardware f_Link;
     std::unique_ptr<TSettingsTransfer> f_Transfer;
+    int f_StopNumber = 0;        // the request to stop, 0 for none
     bool f_PrintFrames = false;  // send: every frame received goes to stdout
     int f_FramesPrinted = 0;
 };

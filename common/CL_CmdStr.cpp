@@ -39,6 +39,26 @@ bool IsValidCmdStr(const QString& a_Text) {
     return values.size() <= kMaxCmdValues;
 }
 
+std::optional<QString> CmdStrFromField(const QString& a_Field) {
+    const auto isDigit = [](QChar a_Char) { return a_Char >= u'0' && a_Char <= u'9'; };
+    if (a_Field.size() < 2 || !isDigit(a_Field[0]) || !isDigit(a_Field[1])) {
+        return std::nullopt;
+    }
+    const int count = (a_Field[0].unicode() - u'0') * 10 + (a_Field[1].unicode() - u'0');
+    if (a_Field.size() != 2 + 2 * qsizetype(count)) {
+        return std::nullopt;
+    }
+    QStringList values;
+    for (int i = 0; i < count; ++i) {
+        values << a_Field.mid(2 + 2 * i, 2);
+    }
+    QString text = values.join(u',');
+    if (!IsValidCmdStr(text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::optional<TCmdPattern> CmdStrToPattern(const QString& a_Text) {
     TCmdPattern pattern;
     if (a_Text.isEmpty()) {

@@ -21,6 +21,12 @@ QString TrimCmdText(const QString& a_Text);
 // command) passes. a_Text is checked as it is: trim it first.
 bool IsValidCmdStr(const QString& a_Text);
 
+// The command field of the device ("06505752204F4E": the value count as two
+// decimal digits, then exactly that many values without separators) as
+// command text ("50,57,52,20,4F,4E"). Nothing when the field is not that, or
+// its values are no command (IsValidCmdStr).
+std::optional<QString> CmdStrFromField(const QString& a_Field);
+
 // The bytes a direct test sends: "**" as 0x2A (an asterisk), every other
 // value read as a hex number, its low 8 bits. Nothing when a value is not a
 // hex number (a hand-edited file). An empty text gives no bytes.

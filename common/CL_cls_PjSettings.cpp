@@ -129,6 +129,13 @@ void TPjSettingsList::Clear() {
     f_Items.clear();
 }
 
+void TPjSettings_ReadTemp::DoProcess_StartRead(int a_RsPortNum) {
+    const TPjSettings blank;
+    blank.Clone(f_PjSettings);
+    f_Stored = 0;
+    f_RsPortNum = a_RsPortNum;
+}
+
 int TPjSettingsList::GetAvailablePjSettingId() const {
     for (int id = 1; id <= kMaxCount; ++id) {
         if (!IsExists(id)) {

@@ -120,14 +120,33 @@ class TPjSettings {
 // Collects the answers of one read from the device.
 class TPjSettings_ReadTemp {
   public:
+    // The answers of a read, in request order: the serial settings, then the
+    // five commands in TCmdList's order.
+    enum TItem : int {
+        riComSettings = 0,
+        riPowerOn,
+        riPowerOff,
+        riPowerStatusRequest,
+        riPowerStatusNotify_Standby,
+        riPowerStatusNotify_Running,
+    };
+
     int RsPortNum() const { return f_RsPortNum; }
     void SetRsPortNum(int a_Value) { f_RsPortNum = a_Value; }
     TPjSettings& PjSettings() { return f_PjSettings; }
     const TPjSettings& PjSettings() const { return f_PjSettings; }
 
+    // A new read of a_RsPortNum: a blank setting and no answer stored, so
+    // that nothing of an earlier read can pass for this one's.
+    void DoProcess_StartRead(int a_RsPortNum);
+    // The answer dispatch stored a_Item for RsPortNum.
+    void MarkStored(TItem a_Item) { f_Stored |= 1u << a_Item; }
+    bool IsStored(TItem a_Item) const { return (f_Stored & (1u << a_Item)) != 0; }
+
   private:
     int f_RsPortNum = 0;  // 0: no read in progress
     TPjSettings f_PjSettings;
+    unsigned f_Stored = 0;
 };
 
 // Ordered, owning list of projector settings, stored in the settings file as

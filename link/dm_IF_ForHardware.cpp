@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -66,12 +67,18 @@ void SplitTag(const QString& a_Op, QString& a_Tag, QString& a_Channel) {
     a_Channel = parts.size() > 1 ? parts[1] : QString();
 }
 
-// An answer whose value is not printable ASCII: the whole answer is
-// refused, stores nothing and acknowledges nothing.
+// An answer whose value the device cannot have meant (not printable ASCII,
+// a command field that is no command): the whole answer is refused, stores
+// nothing and acknowledges nothing. The message is the log line.
 class EMalformedAnswer : public EConvertError {
   public:
     using EConvertError::EConvertError;
 };
+
+bool IsTwoDigits(const QString& a_Text) {
+    return a_Text.size() == 2 && a_Text[0] >= u'0' && a_Text[0] <= u'9' && a_Text[1] >= u'0' &&
+           a_Text[1] <= u'9';
+}
 
 // The protocol's text: one byte per character, 0x20 to 0x7E.
 bool IsPrintableAscii(const QString& a_Text) {
@@ -102,9 +109,8 @@ Tmod_IF_ForHardware::Tmod_IF_ForHardware(QObject* a_Parent)
     f_ComPort1->SetParity(prNone);
     f_ComPort1->SetFlowControl(fcHardware);
     connect(f_ComPort1, &TComPort::RxChar, this, &Tmod_IF_ForHardware::ComPort1RxChar);
-    connect(f_ComPort1, &TComPort::ConnectionLost, this, [this](const QString& a_Reason) {
-        WriteLog(QStringLiteral("通信ポートが切断されました（%1）").arg(a_Reason));
-    });
+    connect(f_ComPort1, &TComPort::ConnectionLost, this,
+            [this](const QString& a_Reason) { WriteLog(ConnectionLostText(a_Reason)); });
 
     tmrRxBuffCheck->setInterval(1);
     tmrRxBuffCheck->setTimerType(Qt::PreciseTimer);
@@ -193,6 +199,17 @@ QString Tmod_IF_ForHardware::ComPortAccessHint(const QString& a_DevicePath) {
     Q_UNUSED(a_DevicePath)
     return {};
 #endif
+}
+
+QString Tmod_IF_ForHardware::ConnectionLostText(const QString& a_Reason) {
+    // The system's text is what failed last (on a hung-up pseudo-terminal a
+    // modem-line query: "Inappropriate ioctl for device"), not what happened.
+    QString text = QStringLiteral(
+        "通信ポートが切断されました。ケーブルやアダプターが外れたか、相手側が切断しました");
+    if (!a_Reason.isEmpty()) {
+        text += QStringLiteral("（詳細: %1）").arg(a_Reason);
+    }
+    return text;
 }
 
 bool Tmod_IF_ForHardware::CloseComPort() {
@@ -423,14 +440,14 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
                    op.startsWith(u'=')) {
             DoProcess_ReceivedCmd_CslDebug(op, value);
         }
-    } catch (const EMalformedAnswer&) {
+    } catch (const EMalformedAnswer& e) {
         // Not an answer the device can have meant: the step that waits for
         // it fails as unanswered.
         const qsizetype at = f_ReceivedSinceFlush.lastIndexOf(a_Cmd);
         if (at >= 0) {
             f_ReceivedSinceFlush.removeAt(at);
         }
-        WriteLog(MalformedAnswerLogText());
+        WriteLog(e.Message());
         return;
     } catch (const EConvertError&) {
         // A malformed value ends this frame's handling; what was stored
@@ -444,6 +461,11 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd(const QString& a_Cmd) {
 QString Tmod_IF_ForHardware::MalformedAnswerLogText() {
     return QStringLiteral(
         "受信した応答に制御文字または ASCII 以外のバイトが含まれているため無視しました");
+}
+
+QString Tmod_IF_ForHardware::MalformedCmdFieldLogText() {
+    return QStringLiteral(
+        "受信した応答のコマンドが「2桁の個数＋その数の16進数」の形ではないため無視しました");
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -516,7 +538,7 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const 
     // text (each byte became the Latin-1 character of its code) would be
     // stored as a command the editor itself refuses.
     if (!IsPrintableAscii(a_Value)) {
-        throw EMalformedAnswer(QStringLiteral("answer value not printable ASCII"));
+        throw EMalformedAnswer(MalformedAnswerLogText());
     }
     if (f_PjSettings_ReadTemp == nullptr || a_RsPortNum != f_PjSettings_ReadTemp->RsPortNum()) {
         return;
@@ -540,8 +562,13 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PjConfig(int a_RsPortNum, const 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_ComSettings(int a_RsPortNum,
                                                             const QString& a_Value) {
     // The id is decimal, as ">COM" writes it ("%.2d"), so 10 to 16 read back
-    // as written.
-    const int id = StrToIntDef(CopyPos(a_Value, 1, 2), 0);
+    // as written. Two digits or nothing is stored: an id that is no number
+    // must not read as "no setting".
+    const QString idField = CopyPos(a_Value, 1, 2);
+    if (!IsTwoDigits(idField)) {
+        throw EConvertError(QStringLiteral("'%1' is no setting id").arg(idField));
+    }
+    const int id = StrToIntStrict(idField);
     int baudRate = 0;
     int parity = 0;
     int flowControl = 0;
@@ -565,41 +592,57 @@ void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_ComSettings(int a_RsPortNum,
     settings.ComPortSettings().SetFlowControl(static_cast<TFlowControl>(flowControl));
     settings.CmdSettings().SetCmdResponseCheckInterval(interval);
     settings.CmdSettings().SetCmdReceiveTimeout(timeout);
+    f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riComSettings);
 }
 
 namespace {
-// Command field -> command byte text: the byte count is dropped unchecked.
+// Command field -> command text, by the editor's rule: a count that does not
+// fit the values, or values that are no hex, would be stored as a command
+// the device never sent.
 QString CmdTextFromField(const QString& a_Value) {
-    return GetCmdStr_WithComma(a_Value.mid(2));
+    const std::optional<QString> text = CmdStrFromField(a_Value);
+    if (!text) {
+        throw EMalformedAnswer(Tmod_IF_ForHardware::MalformedCmdFieldLogText());
+    }
+    return *text;
 }
 }  // namespace
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerOnCmd(const QString& a_Value) {
+    const QString cmd = CmdTextFromField(a_Value);
     TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
     settings.SetPjSettingType(pjtRead);
-    settings.CmdList().PowerOn = CmdTextFromField(a_Value);
+    settings.CmdList().PowerOn = cmd;
+    f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riPowerOn);
 }
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerOffCmd(const QString& a_Value) {
+    const QString cmd = CmdTextFromField(a_Value);
     TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
     settings.SetPjSettingType(pjtRead);
-    settings.CmdList().PowerOff = CmdTextFromField(a_Value);
+    settings.CmdList().PowerOff = cmd;
+    f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riPowerOff);
 }
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerStatRequestCmd(const QString& a_Value) {
+    const QString cmd = CmdTextFromField(a_Value);
     TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
     settings.SetPjSettingType(pjtRead);
-    settings.CmdList().PowerStatusRequest = CmdTextFromField(a_Value);
+    settings.CmdList().PowerStatusRequest = cmd;
+    f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riPowerStatusRequest);
 }
 
 void Tmod_IF_ForHardware::DoProcess_ReceivedCmd_PowerStatNotifyCmd(int a_Channel,
                                                                    const QString& a_Value) {
+    const QString cmd = CmdTextFromField(a_Value);
     TPjSettings& settings = f_PjSettings_ReadTemp->PjSettings();
     settings.SetPjSettingType(pjtRead);
     if (a_Channel == pjpsStandby) {
-        settings.CmdList().PowerStatusNotify_Standby = CmdTextFromField(a_Value);
+        settings.CmdList().PowerStatusNotify_Standby = cmd;
+        f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riPowerStatusNotify_Standby);
     } else if (a_Channel == pjpsRunning) {
-        settings.CmdList().PowerStatusNotify_Running = CmdTextFromField(a_Value);
+        settings.CmdList().PowerStatusNotify_Running = cmd;
+        f_PjSettings_ReadTemp->MarkStored(TPjSettings_ReadTemp::riPowerStatusNotify_Running);
     }
 }
 
@@ -634,8 +677,8 @@ bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
         // gets its command.
         while (!f_ComPort1->CTS()) {
             WaitMSec(kCtsPollMSec);
-            if (!f_ComPort1->Connected()) {
-                return false;  // lost during the wait
+            if (!f_ComPort1->Connected() || f_WaitsAborted) {
+                return false;  // lost or given up during the wait
             }
             if (started.elapsed() > kCtsWaitLimitMSec) {
                 break;
@@ -653,7 +696,7 @@ void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
     QElapsedTimer started;
     started.start();
     while (!f_RxBuff.isEmpty()) {
-        if (started.elapsed() >= kFlushLimitMSec) {
+        if (started.elapsed() >= kFlushLimitMSec || f_WaitsAborted) {
             // A flood, or a frame whose CR never comes. Complete frames still
             // carry state (the latest answer wins), so they are handled now,
             // in order; only the unfinished frame at the end is dropped.
@@ -682,7 +725,7 @@ bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
         }
         // A port that closed under the wait (unplugged, hung up) can bring
         // no answer any more.
-        if (!f_ComPort1->Connected() || started.elapsed() > f_AnswerTimeoutMSec) {
+        if (!f_ComPort1->Connected() || f_WaitsAborted || started.elapsed() > f_AnswerTimeoutMSec) {
             return false;
         }
     }
@@ -713,7 +756,7 @@ bool Tmod_IF_ForHardware::HasPendingAck() const {
 }
 
 void Tmod_IF_ForHardware::DoProcess_WaitPendingAck() {
-    while (HasPendingAck()) {
+    while (HasPendingAck() && !f_WaitsAborted) {
         WaitMSec(kPendingAckPollMSec);
     }
     f_PendingAck.clear();

@@ -67,6 +67,9 @@ class Tmod_IF_ForHardware : public QObject {
     // else that only its owner, named, may open it. Windows: that another
     // program has the port. Empty elsewhere.
     static QString ComPortAccessHint(const QString& a_DevicePath);
+    // The log line when the open port went away, the system's a_Reason as a
+    // detail only.
+    static QString ConnectionLostText(const QString& a_Reason);
     bool IsPortOpen() const;
     TComPort* ComPort1() const { return f_ComPort1; }
 
@@ -98,11 +101,14 @@ class Tmod_IF_ForHardware : public QObject {
     void tmrRxBuffCheckTimer();
     bool IsRxBuffCheckRunning() const;
     // A projector-configuration answer whose value is not printable ASCII
-    // (a C0 or C1 control, DEL, any byte from 0x80 up) is refused whole:
-    // nothing is stored, it acknowledges nothing, and this line is logged
-    // after the frame.
+    // (a C0 or C1 control, DEL, any byte from 0x80 up), or whose command is
+    // not the count and that many hex values (CmdStrFromField), is refused
+    // whole: nothing is stored, it acknowledges nothing, and one of these
+    // lines is logged after the frame. What the dispatch stores for the port
+    // being read is marked in PjSettings_ReadTemp.
     void DoProcess_ReceivedCmd(const QString& a_Cmd);
     static QString MalformedAnswerLogText();
+    static QString MalformedCmdFieldLogText();
 
     // --- transaction -----------------------------------------------------
     // Sends ESC + a_Cmd + CR. Text that is not printable ASCII is never
@@ -119,6 +125,11 @@ class Tmod_IF_ForHardware : public QObject {
     // A dialogue that starts before that answer would take it as its own.
     bool HasPendingAck() const;
     void DoProcess_WaitPendingAck();
+    // While set, every wait for the device (CTS, the flush, an answer, the
+    // pending answer) gives up at its next look: the program has been asked
+    // to stop, and the dialogue must reach its mode end at once.
+    void SetWaitsAborted(bool a_Aborted) { f_WaitsAborted = a_Aborted; }
+    bool WaitsAborted() const { return f_WaitsAborted; }
     // How long WaitAck waits for the answer: 5 s, the device's limit. Tests
     // of the workflows shorten it so that each silent step does not cost 5 s.
     void SetAnswerTimeoutMSec(int a_MSec) { f_AnswerTimeoutMSec = a_MSec; }
@@ -232,6 +243,7 @@ class Tmod_IF_ForHardware : public QObject {
     QString f_PendingAck;
     QElapsedTimer f_PendingAckSent;
     int f_AnswerTimeoutMSec = 5000;  // the device answers within 5 s
+    bool f_WaitsAborted = false;
 
     std::unique_ptr<TEnvSettings> f_EnvSettings;
     THardwareStatus* f_HardwareStatus = nullptr;

@@ -2,6 +2,7 @@
 
 #include "FileReplace.h"
 #include "IniFile.h"
+#include "PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +11,6 @@
 #include <QTemporaryFile>
 
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace {
 QString g_IniFileFullPath;
@@ -46,18 +40,11 @@ void MakePrivatePath(const QString& a_Path) {
         path = parent;
     }
     for (const QString& folder : std::as_const(missing)) {
-#ifdef Q_OS_UNIX
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-            throw FolderError(QStringLiteral("作成できません"), folder, qt_error_string(errno),
+        QString reason;
+        if (!MakePrivateFolder(folder, reason)) {
+            throw FolderError(QStringLiteral("作成できません"), folder, reason,
                               TIniFailure::Create);
         }
-#else
-        if (!QDir().mkdir(folder)) {
-            throw FolderError(QStringLiteral("作成できません"), folder,
-                              QStringLiteral("フォルダーを作成できませんでした"),
-                              TIniFailure::Create);
-        }
-#endif
     }
 }
 
@@ -82,65 +69,25 @@ bool FolderTakesNewFiles(const QString& a_Folder) {
     return probe.open();
 }
 
-#ifdef Q_OS_UNIX
-// Why a_Path, found by stat, is not for the user's settings: another user's,
-// or writable by someone else who can reach it. Others may read the folder
-// (a mode of 755 is common) but never change what is in it, as ssh demands
-// of its own folder. For the file, a write bit matters only for those who
-// can enter the folder: in a folder of mode 700 no mode of the file lets
-// anyone else in.
-QString ForeignReason(const struct stat& a_Stat, mode_t a_Reach) {
-    if (a_Stat.st_uid != ::geteuid()) {
-        return QStringLiteral("他のユーザー (uid %1) のものです").arg(a_Stat.st_uid);
-    }
-    const mode_t writers = a_Stat.st_mode & a_Reach & (S_IWGRP | S_IWOTH);
-    if (writers != 0) {
-        QStringList who;
-        if ((writers & S_IWGRP) != 0) {
-            who << QStringLiteral("グループ");
-        }
-        if ((writers & S_IWOTH) != 0) {
-            who << QStringLiteral("他のユーザー");
-        }
-        return QStringLiteral(
-                   "%1が書き込めます (モード %2)。chmod go-w で自分だけが書けるように"
-                   "してください")
-            .arg(who.join(QStringLiteral("と")))
-            .arg(a_Stat.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    }
-    return {};
-}
-
 // Refuses a folder (and the settings file in it) that someone else could
 // swap the file in: the program would read and write what they planted.
 void CheckOwnFolder(const QString& a_Folder, const QString& a_File) {
     const QString cannotUse = QStringLiteral("使えません");
-    struct stat folder {};
-    if (::stat(QFile::encodeName(a_Folder).constData(), &folder) != 0) {
-        throw FolderError(cannotUse, a_Folder, qt_error_string(errno), TIniFailure::Read);
-    }
-    if (!S_ISDIR(folder.st_mode)) {
-        throw FolderError(cannotUse, a_Folder, QStringLiteral("フォルダーではありません"),
-                          TIniFailure::Read);
-    }
-    QString why = ForeignReason(folder, S_IWGRP | S_IWOTH);
-    if (!why.isEmpty()) {
-        throw FolderError(cannotUse, a_Folder, why, TIniFailure::Read);
-    }
-    struct stat file {};
-    if (::stat(QFile::encodeName(a_File).constData(), &file) != 0) {
-        return;  // missing: the start-up creates it; anything else shows when it is read
-    }
-    // Group and others reach the file through the folder's search bits.
-    const mode_t reach = ((folder.st_mode & S_IXGRP) != 0 ? S_IWGRP : 0) |
-                         ((folder.st_mode & S_IXOTH) != 0 ? S_IWOTH : 0);
-    why = ForeignReason(file, reach);
-    if (!why.isEmpty()) {
-        throw EIniFileError(
-            QStringLiteral("設定ファイルを使えません: %1 (%2)").arg(DisplayFilePath(a_File), why));
+    const TPrivateFolderCheck check = CheckPrivateFolder(a_Folder, a_File);
+    switch (check.What) {
+        case TPrivateFolderCheck::TWhat::None:
+            return;
+        case TPrivateFolderCheck::TWhat::FolderAccess:
+        case TPrivateFolderCheck::TWhat::Folder:
+            throw FolderError(cannotUse, a_Folder, check.Reason, TIniFailure::Read);
+        case TPrivateFolderCheck::TWhat::File:
+            // A file that is there but not ours is one we cannot read, not one
+            // we failed to create.
+            throw EIniFileError(QStringLiteral("設定ファイルを使えません: %1 (%2)")
+                                    .arg(DisplayFilePath(a_File), check.Reason),
+                                TIniFailure::Read);
     }
 }
-#endif
 }  // namespace
 
 QString UserConfigFolder(const TSettingsFileRule& a_Rule) {
@@ -215,9 +162,7 @@ QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_Com
         }
         const QString folder = UserConfigFolder(rule);
         MakePrivatePath(folder);
-#ifdef Q_OS_UNIX
         CheckOwnFolder(folder, path);
-#endif
     }
     g_IniFileFullPath = path;
     return notes;

@@ -343,8 +343,16 @@ void TDeviceSimulator::DoProcess_Csl(const QString& a_Op) {
 }
 
 void TDeviceSimulator::Answer(const QString& a_Content) {
-    emit FrameQueued(a_Content);
-    QByteArray l_Bytes = f_Faults.Garbage + Esc + a_Content.toLatin1();
+    QString l_Content = a_Content;
+    for (auto it = f_Faults.AnswerTextReplaced.cbegin(); it != f_Faults.AnswerTextReplaced.cend();
+         ++it) {
+        if (l_Content.startsWith(it.key())) {
+            l_Content = it.value() + l_Content.mid(it.key().size());
+            break;
+        }
+    }
+    emit FrameQueued(l_Content);
+    QByteArray l_Bytes = f_Faults.Garbage + Esc + l_Content.toLatin1();
     if (!f_Faults.Unterminated) {
         l_Bytes += Cr;
     }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -41,6 +42,10 @@ struct TSimFaults {
     int HangUpAfterFrames = 0;
     // Answers are written without their closing CR.
     bool Unterminated = false;
+    // An answer that begins with a key begins with the key's value instead
+    // ("@PJC:1 =PON " -> "@PJC:2 =PON "): an answer for another port,
+    // channel or operation than the one asked for.
+    QHash<QString, QString> AnswerTextReplaced;
 };
 
 class TDeviceSimulator : public TSimFarEnd {

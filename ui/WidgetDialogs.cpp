@@ -11,17 +11,30 @@ QWidget* Owner() {
 }
 }  // namespace
 
+std::unique_ptr<QMessageBox> NewPlainMessageBox(QMessageBox::Icon a_Icon, const QString& a_Caption,
+                                                const QString& a_Text,
+                                                QMessageBox::StandardButtons a_Buttons,
+                                                QWidget* a_Owner) {
+    auto box = std::make_unique<QMessageBox>(a_Icon, a_Caption, QString(), a_Buttons, a_Owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(a_Text);
+    return box;
+}
+
 void TWidgetDialogs::ShowError(const QString& a_Text, const QString& a_Caption) {
-    QMessageBox::critical(Owner(), a_Caption, a_Text);
+    NewPlainMessageBox(QMessageBox::Critical, a_Caption, a_Text, QMessageBox::Ok, Owner())->exec();
 }
 
 void TWidgetDialogs::ShowInformation(const QString& a_Text, const QString& a_Caption) {
-    QMessageBox::information(Owner(), a_Caption, a_Text);
+    NewPlainMessageBox(QMessageBox::Information, a_Caption, a_Text, QMessageBox::Ok, Owner())
+        ->exec();
 }
 
 bool TWidgetDialogs::AskYesNo(const QString& a_Text, const QString& a_Caption) {
-    return QMessageBox::question(Owner(), a_Caption, a_Text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    const auto box = NewPlainMessageBox(QMessageBox::Question, a_Caption, a_Text,
+                                        QMessageBox::Yes | QMessageBox::No, Owner());
+    box->setDefaultButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
 }
 
 bool TWidgetDialogs::InputText(const QString& a_Caption, const QString& a_Prompt,

@@ -4,6 +4,17 @@
 
 class QWidget;
 
+#include <QMessageBox>
+
+#include <memory>
+
+// A standard message box whose text is shown as it is: a setting's name, a
+// path or device text in it must not pass for markup ("<b></b>NEC<!-- -->").
+std::unique_ptr<QMessageBox> NewPlainMessageBox(QMessageBox::Icon a_Icon, const QString& a_Caption,
+                                                const QString& a_Text,
+                                                QMessageBox::StandardButtons a_Buttons,
+                                                QWidget* a_Owner);
+
 // The dialog seam as the operator sees it: standard message boxes and a
 // text prompt, over the active window.
 class TWidgetDialogs : public TDialogSeam {

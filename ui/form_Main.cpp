@@ -16,6 +16,7 @@
 #include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
+#include "wf_SettingIds.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
@@ -732,6 +733,13 @@ void TFormMain::lvPjSettingsSelectItem() {
 
 void TFormMain::btnPjSettingsList_ItemChangeClick() {
     const TPjSettings* chosen = ChooserSetting();
+    // The assignment keeps only the id: it must name the chosen setting alone.
+    const QString idProblem =
+        chosen != nullptr ? PjSettingIdProblem(f_PjSettingsList, *chosen) : QString();
+    if (!idProblem.isEmpty()) {
+        f_Dialogs.ShowError(idProblem, kCaptionError);
+        return;
+    }
     DoProcess_AssignPjSetting(cmbRsPortSettings_Port->currentIndex(),
                               chosen != nullptr ? chosen->PjSettingId() : 0);
 }
@@ -757,7 +765,8 @@ bool TFormMain::DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId) {
 
 void TFormMain::DoProcess_AssignProbeMatch(const TPjProbeAssignment& a_Assignment) {
     const TPjSettings* setting = f_PjSettingsList.GetItem(a_Assignment.PjSettingId);
-    if (setting == nullptr || a_Assignment.RsPortIndex < 0 ||
+    if (setting == nullptr || !PjSettingIdProblem(f_PjSettingsList, *setting).isEmpty() ||
+        a_Assignment.RsPortIndex < 0 ||
         a_Assignment.RsPortIndex >= cmbRsPortSettings_Port->count()) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "WindowPlacement.h"
 #include "dm_IF_Pj.h"
+#include "wf_SettingIds.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,10 +37,11 @@ QString HexText(const TPjProbeRow& a_Row, qsizetype a_MaxBytes) {
 
 // The stored time-out, and for a match what taking it makes of it.
 QString TimeoutText(const TPjProbeRow& a_Row) {
-    if (!a_Row.IsMatch() || a_Row.SuggestedTimeout <= a_Row.CmdReceiveTimeout) {
+    if (a_Row.SuggestedTimeout <= a_Row.CmdReceiveTimeout) {
         return QStringLiteral("%1 秒").arg(a_Row.CmdReceiveTimeout);
     }
-    if (a_Row.IsPreset) {
+    // A late answer cannot be taken: its time-out is only suggested.
+    if (a_Row.IsPreset || !a_Row.IsMatch()) {
         return QStringLiteral("%1 秒（推奨 %2 秒）")
             .arg(a_Row.CmdReceiveTimeout)
             .arg(a_Row.SuggestedTimeout);
@@ -109,7 +111,7 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
     for (const TPjProbeOutcome outcome :
          {TPjProbeOutcome::Cancelled, TPjProbeOutcome::NoRequest, TPjProbeOutcome::BadCommand,
           TPjProbeOutcome::MatchStandby, TPjProbeOutcome::MatchRunning, TPjProbeOutcome::Mismatch,
-          TPjProbeOutcome::NoAnswer}) {
+          TPjProbeOutcome::NoAnswer, TPjProbeOutcome::LateAnswer}) {
         outcomes << ProbeOutcomeText(outcome);
     }
     const QList<QStringList> longest{
@@ -223,7 +225,12 @@ void TFormPjProbe::btnStartClick() {
         txtStatus->setText(QStringLiteral("判定する設定にチェックを付けてください。"));
         return;
     }
-    // Results of an earlier run go: they would pass for this run's.
+    // Results of an earlier run go, of unticked rows too, and with them the
+    // choice: they would pass for this run's.
+    lvProbeResult->clearSelection();
+    for (int row = 0; row < lvProbeResult->rowCount(); ++row) {
+        DoProcess_ShowRow(row, TPjProbeRow());
+    }
     const QList<TPjProbeRow> fresh = PlanProbe(settings);
     for (qsizetype i = 0; i < fresh.size(); ++i) {
         DoProcess_ShowRow(f_TableRowOf[i], fresh[i]);
@@ -264,6 +271,12 @@ void TFormPjProbe::btnStartClick() {
 void TFormPjProbe::btnTakeClick() {
     const int row = SelectedProbeRow();
     if (f_Probe.IsRunning() || row < 0 || !f_Probe.Rows()[row].IsMatch()) {
+        return;
+    }
+    // The assignment keeps only the id: it must name this setting alone.
+    const QString idProblem = PjSettingIdProblem(f_List, *f_List.Items(f_TableRowOf[row]));
+    if (!idProblem.isEmpty()) {
+        f_Dialogs.ShowError(idProblem, kCaptionError);
         return;
     }
     f_TakenRow = row;

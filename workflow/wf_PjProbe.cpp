@@ -2,6 +2,7 @@
 
 #include "CL_Funcs.h"
 #include "ComPort.h"
+#include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
 #include "wf_Messages.h"
 
@@ -27,6 +28,12 @@ bool SameSend(const TPjProbeRow& a_A, const TPjProbeRow& a_B) {
     const TMyComPortSettings& b = a_B.ComPortSettings;
     return a.Baudrate() == b.Baudrate() && a.Parity() == b.Parity() &&
            a.FlowControl() == b.FlowControl() && a_A.Request == a_B.Request;
+}
+
+// What to do about a late answer, after its log line.
+QString LateNote(const TPjProbeRow& a_Row) {
+    return QStringLiteral("。コマンド受信タイムアウトを %1 秒以上にしてください")
+        .arg(a_Row.SuggestedTimeout);
 }
 
 QString ParamsText(const TMyComPortSettings& a_Com) {
@@ -65,6 +72,8 @@ QString ProbeOutcomeText(TPjProbeOutcome a_Outcome) {
             return QStringLiteral("応答あり・不一致");
         case TPjProbeOutcome::NoAnswer:
             return QStringLiteral("応答なし");
+        case TPjProbeOutcome::LateAnswer:
+            return QStringLiteral("応答が遅れました");
     }
     return {};
 }
@@ -83,9 +92,14 @@ QList<TPjProbeRow> PlanProbe(const QList<const TPjSettings*>& a_Settings) {
         const std::optional<QByteArray> request = CmdStrToBytes(cmds.PowerStatusRequest);
         const std::optional<TCmdPattern> standby = CmdStrToPattern(cmds.PowerStatusNotify_Standby);
         const std::optional<TCmdPattern> running = CmdStrToPattern(cmds.PowerStatusNotify_Running);
+        // One rule for what a command is, the editor's: "D", "0x0D" or 40
+        // values must not go out as something else.
+        const bool valid = IsValidCmdStr(cmds.PowerStatusRequest) &&
+                           IsValidCmdStr(cmds.PowerStatusNotify_Standby) &&
+                           IsValidCmdStr(cmds.PowerStatusNotify_Running);
         if (cmds.PowerStatusRequest.isEmpty()) {
             row.Outcome = TPjProbeOutcome::NoRequest;
-        } else if (!request || !standby || !running) {
+        } else if (!valid || !request || !standby || !running) {
             row.Outcome = TPjProbeOutcome::BadCommand;
         } else {
             row.Request = *request;
@@ -233,6 +247,12 @@ TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
         }
     }
     TResult result = TResult::Done;
+    f_RunClock.start();
+    // The send before, and whether it got a whole answer: if not, its answer
+    // may still come, and must not pass for the next one's.
+    int prevRow = -1;
+    bool prevWhole = true;
+    qint64 prevSentAtNSec = 0;
     for (qsizetype done = 0; done < sends.size(); ++done) {
         f_Host.DoProcess_ShowProbeProgress(static_cast<int>(done), static_cast<int>(sends.size()),
                                            sends[done]);
@@ -248,7 +268,21 @@ TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
             result = TResult::Cancelled;  // its answer may not be whole
             break;
         }
+        DoProcess_Judge(sends[done]);
+        if (IsGroupMatched() && prevRow >= 0 && !prevWhole && IsAnswerOfRow(prevRow, f_Answer)) {
+            if (!DoProcess_Confirm(a_ComPort, sends[done], prevRow, prevSentAtNSec)) {
+                result = f_Cancelled ? TResult::Cancelled : TResult::Failed;
+                break;
+            }
+            if (f_Cancelled) {
+                result = TResult::Cancelled;
+                break;
+            }
+        }
         DoProcess_Classify(sends[done]);
+        prevRow = sends[done];
+        prevWhole = f_AnswerComplete;
+        prevSentAtNSec = f_SentAtNSec;
     }
     f_Link.CloseComPort();
     if (result == TResult::Done) {
@@ -292,18 +326,28 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
         waitMSec = std::max(waitMSec, row.WaitMSec);
     }
     f_Answer.clear();
+    f_AnswerLastMSec = -1;
     f_AnswerCut = false;
     f_AnswerComplete = false;
+    f_Late.clear();
+    f_LateMSec = -1;
 
     f_Link.WriteLog(kLogPrefix + QStringLiteral("%1（%2、待ち %3 ms）")
                                      .arg(first.PjSettingName, ParamsText(first.ComPortSettings))
                                      .arg(waitMSec));
-    if (!f_Link.OpenComPort(a_ComPort, first.ComPortSettings) ||
-        !f_Link.SendTestCmd(first.Request)) {
+    if (!f_Link.OpenComPort(a_ComPort, first.ComPortSettings)) {
+        // Which port, and the system's reason: the operator can act on both.
+        f_FailureText = kMsg_PjSendFailed + QStringLiteral("\r\n") +
+                        Tmod_IF_ForHardware::ComPortOpenFailureText(
+                            a_ComPort, f_Link.ComPort()->OpenErrorString(), QString());
+        return false;
+    }
+    if (!f_Link.SendTestCmd(first.Request)) {
         f_FailureText = kMsg_PjSendFailed;
         return false;
     }
     f_SentClock.start();
+    f_SentAtNSec = f_RunClock.nsecsElapsed();
     QEventLoop wait;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -316,6 +360,9 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
     }
     f_Wait = nullptr;
     f_QuietTimer.stop();
+    if (!f_Cancelled && f_Link.IsPortOpen()) {
+        DoProcess_ListenUntilQuiet();
+    }
     const bool lost = !f_Link.IsPortOpen();
     f_Link.CloseComPort();
     if (lost && !f_Cancelled) {
@@ -325,7 +372,34 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
     return true;
 }
 
+void TPjProbe::DoProcess_ListenUntilQuiet() {
+    // Same port, same parameters: an answer that missed its wait still reads
+    // as what it is, and the next send goes out on a quiet line.
+    QEventLoop wait;
+    QTimer cap;
+    cap.setSingleShot(true);
+    QObject::connect(&cap, &QTimer::timeout, &wait, &QEventLoop::quit);
+    cap.start(kProbeLateListenCapMSec);
+    f_QuietTimer.setInterval(kProbeQuietBeforeSendMSec);
+    f_QuietTimer.start();
+    f_ListeningLate = true;
+    f_Wait = &wait;
+    if (!f_Cancelled && f_Link.IsPortOpen()) {
+        wait.exec();
+    }
+    f_Wait = nullptr;
+    f_ListeningLate = false;
+    f_QuietTimer.stop();
+    f_QuietTimer.setInterval(kProbeQuietMSec);
+}
+
 void TPjProbe::DoProcess_Received(const QByteArray& a_Bytes) {
+    if (f_ListeningLate) {
+        f_Late.append(a_Bytes.left(kProbeMaxAnswerBytes - f_Late.size()));
+        f_LateMSec = qRound(static_cast<double>(f_SentClock.nsecsElapsed()) / 1e6);
+        f_QuietTimer.start();  // quiet again from now
+        return;
+    }
     // Between sends a byte answers no request of ours.
     if (f_Wait == nullptr || f_AnswerComplete) {
         return;
@@ -349,6 +423,7 @@ void TPjProbe::DoProcess_Received(const QByteArray& a_Bytes) {
         }
         if (f_Answer.size() < kProbeMaxAnswerBytes) {
             f_Answer.append(byte);
+            f_AnswerLastMSec = qRound(atMSec);
         } else {
             f_AnswerCut = true;
         }
@@ -366,17 +441,91 @@ void TPjProbe::DoProcess_Received(const QByteArray& a_Bytes) {
     }
 }
 
-void TPjProbe::DoProcess_Classify(int a_Row) {
+bool TPjProbe::IsAnswerOfRow(int a_SendRow, const QByteArray& a_Answer) const {
+    return std::any_of(f_Rows.cbegin(), f_Rows.cend(), [&](const TPjProbeRow& a_Row) {
+        const TPjProbeOutcome outcome = ClassifyProbeAnswer(a_Answer, a_Row.Standby, a_Row.Running);
+        return a_Row.SendRow == a_SendRow && (outcome == TPjProbeOutcome::MatchStandby ||
+                                              outcome == TPjProbeOutcome::MatchRunning);
+    });
+}
+
+bool TPjProbe::IsGroupMatched() const {
+    return std::any_of(f_Group.cbegin(), f_Group.cend(),
+                       [this](int a_Index) { return f_Rows[a_Index].IsMatch(); });
+}
+
+void TPjProbe::DoProcess_Judge(int a_Row) {
+    Q_UNUSED(a_Row)
+    // Everything after the send: what came after a row's own wait (or after
+    // every wait) and makes one of its notifications is a late answer.
+    const QByteArray whole = (f_Answer + f_Late).left(kProbeMaxAnswerBytes);
+    const int wholeMSec = f_Late.isEmpty() ? f_AnswerLastMSec : f_LateMSec;
     for (const int index : f_Group) {
         TPjProbeRow& row = f_Rows[index];
         row.Outcome = row.AnswerCut ? TPjProbeOutcome::Mismatch
                                     : ClassifyProbeAnswer(row.Answer, row.Standby, row.Running);
         row.SuggestedTimeout =
             row.IsMatch() ? SuggestedReceiveTimeout(row.CmdReceiveTimeout, row.AnswerMSec) : 0;
+        if (!row.IsMatch() && whole.size() > row.Answer.size() &&
+            ClassifyProbeAnswer(whole, row.Standby, row.Running) != TPjProbeOutcome::Mismatch) {
+            row.Outcome = TPjProbeOutcome::LateAnswer;
+            row.Answer = whole;
+            row.AnswerMSec = wholeMSec;
+            row.SuggestedTimeout = SuggestedReceiveTimeout(row.CmdReceiveTimeout, wholeMSec);
+        }
+    }
+}
+
+bool TPjProbe::DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_PrevRow,
+                                 qint64 a_PrevSentAtNSec) {
+    const QByteArray first = f_Answer;
+    const qint64 firstAtNSec = f_SentAtNSec + qint64(std::max(f_AnswerLastMSec, 0)) * 1000000;
+    f_Link.WriteLog(kLogPrefix +
+                    QStringLiteral("%1 の一致は前の設定への遅れた応答かもしれないため、もう一度"
+                                   "送信して確かめます。")
+                        .arg(f_Rows[a_Row].PjSettingName));
+    if (!DoProcess_Send(a_ComPort, a_Row)) {
+        return false;
+    }
+    if (f_Cancelled) {
+        return true;
+    }
+    DoProcess_Judge(a_Row);
+    if (IsGroupMatched()) {
+        return true;
+    }
+    // Not this request's answer: the previous request's, come late.
+    const int lateMSec = static_cast<int>((firstAtNSec - a_PrevSentAtNSec) / 1000000);
+    for (qsizetype i = 0; i < f_Rows.size(); ++i) {
+        TPjProbeRow& row = f_Rows[i];
+        if (row.SendRow != a_PrevRow || row.IsMatch() ||
+            ClassifyProbeAnswer(first, row.Standby, row.Running) == TPjProbeOutcome::Mismatch ||
+            first.isEmpty()) {
+            continue;
+        }
+        row.Outcome = TPjProbeOutcome::LateAnswer;
+        row.Answer = first;
+        row.AnswerCut = false;
+        row.AnswerMSec = lateMSec;
+        row.SuggestedTimeout = SuggestedReceiveTimeout(row.CmdReceiveTimeout, lateMSec);
+        f_Link.WriteLog(kLogPrefix + row.PjSettingName + QStringLiteral(" → ") +
+                        ProbeOutcomeText(row.Outcome) + QStringLiteral("（%1 ms）").arg(lateMSec) +
+                        LateNote(row));
+        f_Host.DoProcess_ShowProbeRow(static_cast<int>(i), row);
+    }
+    return true;
+}
+
+void TPjProbe::DoProcess_Classify(int a_Row) {
+    for (const int index : f_Group) {
+        TPjProbeRow& row = f_Rows[index];
         QString line =
             kLogPrefix + row.PjSettingName + QStringLiteral(" → ") + ProbeOutcomeText(row.Outcome);
         if (row.AnswerMSec >= 0) {
             line += QStringLiteral("（%1 ms）").arg(row.AnswerMSec);
+        }
+        if (row.Outcome == TPjProbeOutcome::LateAnswer) {
+            line += LateNote(row);
         }
         if (index != a_Row) {
             line += QStringLiteral("（%1 と同じ送信）").arg(f_Rows[a_Row].PjSettingName);

@@ -29,6 +29,11 @@ constexpr int kProbeWaitCapMSec = 3000;
 constexpr int kProbeQuietMSec = 100;
 // Bytes of one answer kept for showing.
 constexpr int kProbeMaxAnswerBytes = 256;
+// Before the next send the line must have been quiet this long; what comes
+// until then is the late answer of the send before, never the next one's.
+constexpr int kProbeQuietBeforeSendMSec = 500;
+// A line that never gets quiet is listened to at most this long after a wait.
+constexpr int kProbeLateListenCapMSec = 3000;
 
 // The wait for a setting's answer: its time-out, at most kProbeWaitCapMSec.
 int ProbeWaitMSec(int a_CmdReceiveTimeoutSec);
@@ -48,6 +53,9 @@ enum class TPjProbeOutcome {
     MatchRunning,
     Mismatch,
     NoAnswer,
+    // One of its notifications came, but after its wait: its time-out is
+    // too short (SuggestedTimeout says by how much).
+    LateAnswer,
 };
 
 // "一致（待機中）", "応答なし", ...; empty for NotProbed.
@@ -75,7 +83,8 @@ struct TPjProbeRow {
     bool AnswerCut = false;  // more came than is kept
     // From the last byte sent to the last byte of the answer; -1 without one.
     int AnswerMSec = -1;
-    // A match's suggestion (SuggestedReceiveTimeout); 0 otherwise.
+    // A match's or a late answer's suggestion (SuggestedReceiveTimeout); 0
+    // otherwise.
     int SuggestedTimeout = 0;
 
     bool IsMatch() const {
@@ -144,11 +153,26 @@ class TPjProbe {
     const QString& FailureText() const { return f_FailureText; }
 
   private:
-    // One request and its answer for a_Row and the rows sharing its send;
+    // One request and its answer for a_Row and the rows sharing its send,
+    // then the line listened to until it is quiet (what comes then is late);
     // false when the port failed.
     bool DoProcess_Send(const QString& a_ComPort, int a_Row);
+    void DoProcess_ListenUntilQuiet();
     void DoProcess_Received(const QByteArray& a_Bytes);
+    // The outcomes of a_Row's send from what came in time and late.
+    void DoProcess_Judge(int a_Row);
+    // Logs and shows the outcomes of the rows of a_Row's send.
     void DoProcess_Classify(int a_Row);
+    // A match that may be the late answer of the send before (a_PrevRow got
+    // no whole answer, and the bytes are one of its notifications too) is
+    // sent again: a projector answers a request once.
+    // Unconfirmed, its bytes go to the rows of a_PrevRow as a late answer.
+    // False when the port failed.
+    bool DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_PrevRow,
+                           qint64 a_PrevSentAtNSec);
+    bool IsGroupMatched() const;
+    // a_Answer is a notification of a row of a_SendRow's send.
+    bool IsAnswerOfRow(int a_SendRow, const QByteArray& a_Answer) const;
     void QuitWait();
 
     Tmod_IF_Pj& f_Link;
@@ -162,9 +186,16 @@ class TPjProbe {
     QList<int> f_Group;
     QList<TCmdPattern> f_Notifications;
     QByteArray f_Answer;
+    int f_AnswerLastMSec = -1;
     bool f_AnswerCut = false;
     bool f_AnswerComplete = false;
     QElapsedTimer f_SentClock;
+    QElapsedTimer f_RunClock;
+    qint64 f_SentAtNSec = 0;  // of the send in flight, on f_RunClock
+    // Bytes after the wait of the send in flight, and when the last came.
+    QByteArray f_Late;
+    int f_LateMSec = -1;
+    bool f_ListeningLate = false;
     QEventLoop* f_Wait = nullptr;
     QObject f_Context;  // owns the connections of a run
     QTimer f_QuietTimer;

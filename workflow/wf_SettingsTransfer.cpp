@@ -6,6 +6,7 @@
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
 #include "wf_Messages.h"
+#include "wf_SettingIds.h"
 
 #include <QScopeGuard>
 
@@ -31,6 +32,16 @@ const QString kReadDoneNoSetting =
     QStringLiteral("読み込みが完了しました。\r\nプロジェクター通信設定がありません。");
 const QString kWriteDone = QStringLiteral(
     "書き込みが完了しました。\r\n［対象機器から設定を読み込む］により結果を確認してください。");
+
+const QString kReadInterrupted = QStringLiteral("読み込みを中断しました。\r\n");
+const QString kWriteInterrupted = QStringLiteral("書き込みを中断しました。\r\n");
+const QString kNothingSent = QStringLiteral("対象機器には何も送信していません。");
+const QString kModeEnded =
+    QStringLiteral("対象機器はプロジェクター通信設定モードを更新せずに終了しました。");
+const QString kSettingUnchanged = QStringLiteral("対象機器の設定は書き込み前のままです。");
+const QString kModeMayRemain = QStringLiteral(
+    "対象機器から応答がないため、プロジェクター通信設定モードのままの可能性があります。"
+    "接続を確認し、もう一度読み込みを行ってください。");
 
 using TStep = std::function<bool()>;
 
@@ -85,8 +96,13 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     }
     f_Running = true;
     // However the dialogue ends, a later one can start.
-    const auto running = qScopeGuard([this] { f_Running = false; });
+    const auto running = qScopeGuard([this] {
+        f_Running = false;
+        f_Data.Link->SetWaitsAborted(false);
+    });
     f_Cancelled = false;
+    f_Interrupted = false;
+    f_StartSent = false;
     f_FailureText.clear();
     // The last dialogue's mode end was not awaited; on a slow device its
     // answer is still on the way, and this dialogue's mode start would take
@@ -96,14 +112,15 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     if (a_Kind == TKind::Write) {
         // Before anything goes out: a refused setting leaves the device as
         // it was, not half written.
-        f_FailureText = WriteRefusalText(AssignedSetting(rsPortNum));
+        f_FailureText = WriteRefusalText(*f_Data.PjSettingsList, AssignedSetting(rsPortNum));
         if (!f_FailureText.isEmpty()) {
             f_Host.ShowErrorMessage(f_FailureText);
             return TResult::Failed;
         }
     }
     if (a_Kind == TKind::Read) {
-        f_Data.PjSettings_ReadTemp->SetRsPortNum(rsPortNum);
+        // Nothing of an earlier read (of either port) may pass for this one's.
+        f_Data.PjSettings_ReadTemp->DoProcess_StartRead(rsPortNum);
     }
     Tmod_IF_ForHardware& link = *f_Data.Link;
     bool startFailed = false;
@@ -114,7 +131,9 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
             f_Host.DoProcess_ComPortOpen();
         }
         const QString& prefix = a_Kind == TKind::Read ? kReadFailed : kWriteFailed;
-        if (!link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, true)) {
+        // Stopped before anything went out: nothing to end.
+        f_StartSent = !f_Cancelled && !f_Interrupted && link.IsPortOpen();
+        if (!f_StartSent || !link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, true)) {
             startFailed = true;
             f_FailureText = StartFailureText(a_Kind);
         } else if (f_Data.HardwareStatus->RunMode() != rmPjConfig) {
@@ -136,29 +155,89 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     if (f_Cancelled) {
         return TResult::Cancelled;
     }
+    if (f_Interrupted) {
+        return TResult::Interrupted;
+    }
     return f_FailureText.isEmpty() ? TResult::Done : TResult::Failed;
 }
 
+void TSettingsTransfer::Cancel() {
+    if (!f_Running || f_Cancelled) {
+        return;
+    }
+    f_Cancelled = true;
+    if (f_StartSent && !f_Interrupted) {
+        f_Data.Link->SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, false);
+    }
+}
+
+void TSettingsTransfer::Interrupt() {
+    if (!f_Running || f_Cancelled) {
+        return;
+    }
+    f_Interrupted = true;
+    f_Data.Link->SetWaitsAborted(true);
+}
+
 std::function<bool()> TSettingsTransfer::Guarded(std::function<bool()> a_Send) const {
-    // After Cancel() no request goes out any more.
-    return [this, a_Send = std::move(a_Send)] { return !f_Cancelled && a_Send(); };
+    // After Cancel() or Interrupt() no request goes out any more.
+    return
+        [this, a_Send = std::move(a_Send)] { return !f_Cancelled && !f_Interrupted && a_Send(); };
+}
+
+QString TSettingsTransfer::DoProcess_InterruptedText(TKind a_Kind) {
+    Tmod_IF_ForHardware& link = *f_Data.Link;
+    const QString& head = a_Kind == TKind::Read ? kReadInterrupted : kWriteInterrupted;
+    if (!f_StartSent) {
+        return head + kNothingSent;
+    }
+    // Without update, after a write too: half a setting must not become the
+    // device's. The device says which mode it is in now.
+    link.SetWaitsAborted(false);
+    f_Data.HardwareStatus->SetRunMode(rmNone);
+    if (link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, true) &&
+        f_Data.HardwareStatus->RunMode() == rmRunning) {
+        return head + kModeEnded + (a_Kind == TKind::Write ? kSettingUnchanged : QString());
+    }
+    return head + kModeMayRemain;
 }
 
 QString TSettingsTransfer::DoProcess_ReadSteps(int a_RsPortNum) {
     Tmod_IF_ForHardware& link = *f_Data.Link;
+    TPjSettings_ReadTemp& readTemp = *f_Data.PjSettings_ReadTemp;
     const int n = a_RsPortNum;
+    // The acknowledgement looks at the operation's first four characters
+    // only; a step is done when its answer was also stored for this port
+    // (not "=PONX", not port 2's answer, not the other channel's).
+    const auto stored = [&readTemp](TPjSettings_ReadTemp::TItem a_Item, bool a_Acknowledged) {
+        return a_Acknowledged && readTemp.IsStored(a_Item);
+    };
+    using R = TPjSettings_ReadTemp;
     return RunSteps(
-        kReadFailed, Guarded([&] { return link.SendCmd_ForPjConfig_RequestComSettings(n, true); }),
-        [this] { return f_Data.PjSettings_ReadTemp->PjSettings().PjSettingId() != 0; },
+        kReadFailed, Guarded([&] {
+            return stored(R::riComSettings, link.SendCmd_ForPjConfig_RequestComSettings(n, true));
+        }),
+        [&readTemp] { return readTemp.PjSettings().PjSettingId() != 0; },
         {
-            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerOnCmd(n, true); }),
-            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerOffCmd(n, true); }),
-            Guarded([&] { return link.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(n, true); }),
             Guarded([&] {
-                return link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsStandby, true);
+                return stored(R::riPowerOn, link.SendCmd_ForPjConfig_RequestPowerOnCmd(n, true));
             }),
             Guarded([&] {
-                return link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsRunning, true);
+                return stored(R::riPowerOff, link.SendCmd_ForPjConfig_RequestPowerOffCmd(n, true));
+            }),
+            Guarded([&] {
+                return stored(R::riPowerStatusRequest,
+                              link.SendCmd_ForPjConfig_RequestPowerStatRequestCmd(n, true));
+            }),
+            Guarded([&] {
+                return stored(
+                    R::riPowerStatusNotify_Standby,
+                    link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsStandby, true));
+            }),
+            Guarded([&] {
+                return stored(
+                    R::riPowerStatusNotify_Running,
+                    link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsRunning, true));
             }),
         });
 }
@@ -197,8 +276,17 @@ const TPjSettings* TSettingsTransfer::AssignedSetting(int a_RsPortNum) const {
     return f_Data.PjSettingsList->GetItem(id);
 }
 
-QString TSettingsTransfer::WriteRefusalText(const TPjSettings* a_Setting) {
-    const int invalid = a_Setting != nullptr ? a_Setting->CmdList().FirstInvalidIndex() : -1;
+QString TSettingsTransfer::WriteRefusalText(const TPjSettingsList& a_List,
+                                            const TPjSettings* a_Setting) {
+    if (a_Setting == nullptr) {
+        return {};
+    }
+    // The device keeps the id: it must name this setting and no other.
+    const QString idProblem = PjSettingIdProblem(a_List, *a_Setting);
+    if (!idProblem.isEmpty()) {
+        return kWriteFailed + idProblem;
+    }
+    const int invalid = a_Setting->CmdList().FirstInvalidIndex();
     if (invalid < 0) {
         return {};
     }
@@ -207,6 +295,11 @@ QString TSettingsTransfer::WriteRefusalText(const TPjSettings* a_Setting) {
 
 void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed) {
     if (f_Cancelled) {
+        return;
+    }
+    if (f_Interrupted) {
+        f_FailureText = DoProcess_InterruptedText(a_Kind);
+        f_Host.ShowErrorMessage(f_FailureText);
         return;
     }
     // Whenever the device took the start, it leaves the mode again; its

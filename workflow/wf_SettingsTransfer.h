@@ -53,10 +53,11 @@ struct TSettingsTransferData {
 class TSettingsTransfer {
   public:
     enum class TResult {
-        Done,       // the success message was shown
-        Failed,     // the error message was shown
-        Busy,       // a dialogue was already running: nothing was done
-        Cancelled,  // Cancel() ended it: no message
+        Done,         // the success message was shown
+        Failed,       // the error message was shown
+        Busy,         // a dialogue was already running: nothing was done
+        Cancelled,    // Cancel() ended it: no message
+        Interrupted,  // Interrupt() ended it: the message says in what state
     };
 
     TSettingsTransfer(const TSettingsTransferData& a_Data, TSettingsTransferHost& a_Host);
@@ -65,19 +66,27 @@ class TSettingsTransfer {
     // A setting WriteRefusalText refuses is not written: the error message,
     // and nothing goes to the device.
     TResult DoProcess_WriteRsPortSettings();
-    // Why a_Setting cannot be written into the device (one of its commands
-    // is no command text), as the write's error message; empty when it can.
-    // Null (no setting, which erases the device's) can always be written.
-    static QString WriteRefusalText(const TPjSettings* a_Setting);
+    // Why a_Setting of a_List cannot be written into the device (its id
+    // does not name it alone, or one of its commands is no command text), as
+    // the write's error message; empty when it can. Null (no setting, which
+    // erases the device's) can always be written.
+    static QString WriteRefusalText(const TPjSettingsList& a_List, const TPjSettings* a_Setting);
     // Copies the collected answers into the read-back entry of a_RsPortNum,
     // stops taking projector-configuration answers and lets the host show it.
     void DoProcess_StoreReadSettings(int a_RsPortNum);
 
     bool IsRunning() const { return f_Running; }
-    // Ends a running dialogue at its next step: no further request, no mode
-    // end, no message (the program is closing). The caller closes the link
-    // so that a pending wait returns at once.
-    void Cancel() { f_Cancelled = true; }
+    // Ends a running dialogue at once, as the program closes: no further
+    // request and no message; once the mode start has gone out, the mode
+    // ends without update now (its answer not awaited), so that the device
+    // is not left in it. The caller then closes the link so that a pending
+    // wait returns at once.
+    void Cancel();
+    // Ends a running dialogue at its next look (the user asked to stop): no
+    // further request; once the mode start has gone out, the mode ends
+    // without update and its answer is awaited; the error message says that
+    // the dialogue was interrupted and in what state the device is.
+    void Interrupt();
     // The error text of the last dialogue; empty after a success.
     const QString& FailureText() const { return f_FailureText; }
 
@@ -92,10 +101,15 @@ class TSettingsTransfer {
     const TPjSettings* AssignedSetting(int a_RsPortNum) const;
     std::function<bool()> Guarded(std::function<bool()> a_Send) const;
     void DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed);
+    // After Interrupt(): the mode end without update, awaited, and the text
+    // that says how the dialogue ended.
+    QString DoProcess_InterruptedText(TKind a_Kind);
 
     TSettingsTransferData f_Data;
     TSettingsTransferHost& f_Host;
     bool f_Running = false;
     bool f_Cancelled = false;
+    bool f_Interrupted = false;
+    bool f_StartSent = false;  // the mode start has gone out (or may have)
     QString f_FailureText;
 };

@@ -13,6 +13,7 @@
 #include "wf_Messages.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 namespace {
@@ -140,6 +142,11 @@ class TestCli : public QObject {
     void writeRefusesCommandThatIsNoHex_data();
     void writeRefusesCommandThatIsNoHex();
     void resultThatCannotBeWritten();
+    void ambiguousSettingNeverWritten_data();
+    void ambiguousSettingNeverWritten();
+    void stopSignalEndsTheMode_data();
+    void stopSignalEndsTheMode();
+    void secondStopSignalEndsAtOnce();
 
   private:
     // Runs the program with the test's settings file and a short answer time,
@@ -1391,6 +1398,164 @@ void TestCli::resultThatCannotBeWritten() {
         Run({"list"}, [](QProcess& a_Process) { a_Process.setStandardOutputFile("/dev/full"); });
     QCOMPARE(run.Exit, 2);
     QVERIFY2(run.Err.contains(QStringLiteral("standard output")), qPrintable(run.Err));
+}
+
+void TestCli::ambiguousSettingNeverWritten_data() {
+    // A setting pasted from "read" output keeps the device's id; a section
+    // without an ID line has id 0, the id of "no setting".
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("id");        // -1: no ID line
+    QTest::addColumn<int>("assigned");  // to RS port 1 beforehand
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("renamed copy of EPSON's id, verified")
+        << "MyEPSON" << 2 << 0
+        << QStringList{"write", "--port", "PORT", "1", "--setting", "MyEPSON", "--verify"}
+        << "設定「MyEPSON」の ID 2 は設定「EPSON」と同じです。";
+    QTest::newRow("assignment of a shared id")
+        << "MyEPSON" << 2 << 2 << QStringList{"write", "--port", "PORT", "1"}
+        << "設定「EPSON」の ID 2 は設定「MyEPSON」と同じです。";
+    QTest::newRow("no ID line") << "NoId" << -1 << 7
+                                << QStringList{"write", "--port", "PORT", "1", "--setting", "NoId"}
+                                << "設定「NoId」には ID がありません。";
+    QTest::newRow("id beyond 16") << "Id17" << 17 << 7 << QStringList{"write", "--port",    "PORT",
+                                                                      "1",     "--setting", "Id17"}
+                                  << "設定「Id17」の ID 17 は 1〜16 の範囲外です。";
+}
+
+void TestCli::ambiguousSettingNeverWritten() {
+    QFETCH(QString, name);
+    QFETCH(int, id);
+    QFETCH(int, assigned);
+    QFETCH(QStringList, args);
+    QFETCH(QString, problem);
+    args.replaceInStrings(QStringLiteral("PORT"), Port());
+    PrepareIni(kModel_KTR_PV71A, assigned == 7);
+    TPjSettingsList list;
+    list.Load(f_Ini);
+    auto copy = SampleUserSetting();
+    copy->SetPjSettingName(name);
+    copy->SetPjSettingId(id < 0 ? 99 : id);
+    list.Add(std::move(copy));
+    list.Save(f_Ini);
+    if (id < 0) {
+        QByteArray bytes = ReadAll(f_Ini);
+        QCOMPARE(bytes.count("ID=99\r\n"), 1);
+        WriteAll(f_Ini, bytes.replace("ID=99\r\n", ""));
+    }
+    if (assigned == 2) {
+        TRsPortSettingsList rsPorts;
+        rsPorts.Load(f_Ini);
+        rsPorts.Items(0)->SetPjSettingId(assigned);
+        rsPorts.Save(f_Ini);
+    }
+    StoreSampleSetting(*f_Sim, 1);
+    const QByteArray before = ReadAll(f_Ini);
+
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 2);
+    const QString mend = QStringLiteral(
+        "この設定は書き込み・割り当てできません。［プロジェクター通信設定...］で新しい設定として"
+        "追加し直すか、設定ファイルの ID を他と重複しない 1〜16 の値に直してください。\n");
+    QVERIFY2(
+        run.Err.endsWith(QStringLiteral("書き込みに失敗しました。\n") + problem + u'\n' + mend),
+        qPrintable(run.Err));
+    QCOMPARE(run.Out, QString());
+    QCOMPARE(ReadAll(f_Ini), before);  // not even the assignment
+    QTest::qWait(200);
+    QCOMPARE(f_Sim->ReceivedRaw(), QByteArray());
+    QCOMPARE(f_Sim->StoredComField(1), QStringLiteral("121010501"));
+
+    // "list" marks it, on standard error and in its JSON.
+    const TRun listed = Run({"--json", "list"});
+    QCOMPARE(listed.Exit, 0);
+    QVERIFY2(listed.Err.contains(QStringLiteral("pjconfig-cli: warning: ") + problem + u'\n'),
+             qPrintable(listed.Err));
+    const QJsonArray settings =
+        QJsonDocument::fromJson(listed.Out.toUtf8()).object()["settings"].toArray();
+    int marked = 0;
+    for (const QJsonValue& setting : settings) {
+        marked += setting.toObject().contains("id_problem") ? 1 : 0;
+    }
+    QCOMPARE(marked, id == 2 ? 2 : 1);
+}
+
+void TestCli::stopSignalEndsTheMode_data() {
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("text");
+    const QString ended =
+        QStringLiteral("対象機器はプロジェクター通信設定モードを更新せずに終了しました。");
+    QTest::newRow("write, SIGINT")
+        << true << SIGINT
+        << QStringLiteral("書き込みを中断しました。\n") + ended +
+               QStringLiteral("対象機器の設定は書き込み前のままです。\n");
+    QTest::newRow("write, SIGTERM")
+        << true << SIGTERM
+        << QStringLiteral("書き込みを中断しました。\n") + ended +
+               QStringLiteral("対象機器の設定は書き込み前のままです。\n");
+    QTest::newRow("write, SIGHUP")
+        << true << SIGHUP
+        << QStringLiteral("書き込みを中断しました。\n") + ended +
+               QStringLiteral("対象機器の設定は書き込み前のままです。\n");
+    QTest::newRow("read, SIGINT") << false << SIGINT
+                                  << QStringLiteral("読み込みを中断しました。\n") + ended + u'\n';
+}
+
+void TestCli::stopSignalEndsTheMode() {
+    // Stopped in the middle of the dialogue, the device leaves its mode
+    // without update and keeps what it held.
+    QFETCH(bool, write);
+    QFETCH(int, signal);
+    QFETCH(QString, text);
+    PrepareIni(kModel_KTR_PV71A, true);
+    StoreSampleSetting(*f_Sim, 1);
+    f_Sim->SetStoredComField(1, QStringLiteral("050001010"));
+    TSimFaults faults;
+    faults.AnswerDelayMSec = 100;
+    f_Sim->SetFaults(faults);
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments({"--ini", f_Ini, "--answer-timeout", "5000", write ? "write" : "read",
+                          "--port", Port(), "1"});
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
+        if (a_Frame.startsWith(QStringLiteral("@PJC:1 ")) && a_Frame.contains(u"PON")) {
+            ::kill(pid_t(process.processId()), signal);
+        }
+    });
+    const TRun run = RunProcess(process);
+    QCOMPARE(run.Exit, 128 + signal);
+    QCOMPARE(run.Err, text);
+    QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
+    QCOMPARE(f_Sim->RunMode(), QStringLiteral("RUN"));
+    QCOMPARE(f_Sim->StoredComField(1), QStringLiteral("050001010"));
+}
+
+void TestCli::secondStopSignalEndsAtOnce() {
+    // The device does not answer the mode end: the second Ctrl+C does not
+    // wait for it.
+    PrepareIni(kModel_KTR_PV71A, true);
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments(
+        {"--ini", f_Ini, "--answer-timeout", "30000", "write", "--port", Port(), "1"});
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
+        if (a_Frame.contains(u">PON")) {
+            TSimFaults faults;
+            faults.SilentOps = {QStringLiteral(">PJC")};
+            f_Sim->SetFaults(faults);
+            ::kill(pid_t(process.processId()), SIGINT);
+        } else if (a_Frame == u"@RUN >PJC 2") {
+            ::kill(pid_t(process.processId()), SIGINT);
+        }
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TRun run = RunProcess(process);
+    QVERIFY2(elapsed.elapsed() < 25000, "waited out the answer time");
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(run.Exit, -1);  // ended by the signal itself
+    QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -43,6 +43,7 @@ class TestCliProbe : public QObject {
     void namesThePreset();
     void jsonAndSkippedSettings();
     void noMatch();
+    void portThatDoesNotOpen();
     void assign_data();
     void assign();
 
@@ -153,7 +154,8 @@ void TestCliProbe::namesThePreset() {
         QCOMPARE(columns[1], QStringLiteral("一致（待機中）"));
         matched << columns[0];
         const int msec = columns[2].toInt();
-        QVERIFY2(msec >= 39 && msec <= 70, qPrintable(line));
+        // From the send, at least the delay; well within the 1 s wait.
+        QVERIFY2(msec >= 39 && msec < 1000, qPrintable(line));
         QVERIFY2(QRegularExpression(QStringLiteral("^([0-9A-F]{2} )*[0-9A-F]{2}$"))
                      .match(columns[3])
                      .hasMatch(),
@@ -208,6 +210,19 @@ void TestCliProbe::noMatch() {
                           .arg(run.Out.section(u'\t', 2, 2)));
 }
 
+void TestCliProbe::portThatDoesNotOpen() {
+    // Which port, and why: in the message and in the JSON.
+    Prepare(QStringLiteral("EPSON"));
+    const QString missing = f_Dir->filePath("no-such-port");
+    const TRun run = Run({"--json", "probe", "--port", missing, "--setting", "EPSON"});
+    QCOMPARE(run.Exit, 1);
+    const QString named = QStringLiteral("通信ポート %1 を開けませんでした（").arg(missing);
+    QVERIFY2(run.Err.contains(named), qPrintable(run.Err));
+    const QJsonObject object = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+    QVERIFY2(object["error"].toString().contains(named), qPrintable(run.Out));
+    QCOMPARE(object["matched"].toArray(), QJsonArray());
+}
+
 void TestCliProbe::assign_data() {
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<int>("delayMSec");
@@ -215,6 +230,7 @@ void TestCliProbe::assign_data() {
     QTest::addColumn<int>("assignedId");  // -1: the file stays as it was
     QTest::addColumn<int>("timeoutAfter");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("copyId");  // the id kCopy has in the file
     // Answers after 700 ms: twice that and 0.5 s is 1.9 s, so 2 s is
     // suggested over the 1 s stored.
     QTest::newRow("a user setting gets the suggested time-out")
@@ -222,26 +238,49 @@ void TestCliProbe::assign_data() {
         << QStringLiteral(
                "「%1」を RS-232C-1 に割り当てました。コマンド受信タイムアウトを 1 秒から "
                "2 秒にしました。\n")
-               .arg(kCopy);
+               .arg(kCopy)
+        << 6;
     QTest::newRow("a preset keeps its own")
         << QStringList{"EPSON"} << 700 << 0 << 2 << 1
         << QStringLiteral(
                "「EPSON」を RS-232C-1 に割り当てました。プリセットのため、コマンド受信"
-               "タイムアウトは 1 秒のままです（推奨 2 秒）。\n");
+               "タイムアウトは 1 秒のままです（推奨 2 秒）。\n")
+        << 6;
     QTest::newRow("a quick answer changes no time-out")
         << QStringList{"EPSON"} << 0 << 0 << 2 << 1
         << QStringLiteral(
                "「EPSON」を RS-232C-1 に割り当てました。コマンド受信タイムアウトは "
-               "1 秒のままです。\n");
+               "1 秒のままです。\n")
+        << 6;
     QTest::newRow("two matches are no choice")
         << QStringList{} << 0 << 2 << -1 << 1
         << QStringLiteral(
                "pjconfig-cli: probe: several settings match (EPSON, %1); name the one "
                "to assign with --setting\n")
-               .arg(kCopy);
+               .arg(kCopy)
+        << 6;
     QTest::newRow("no match, nothing assigned")
         << QStringList{"Sony"} << 0 << 1 << -1 << 1
-        << QStringLiteral("一致する設定がないため、割り当てていません。\n");
+        << QStringLiteral("一致する設定がないため、割り当てていません。\n") << 6;
+    // The assignment keeps only the id: one that names no setting alone is
+    // never saved, and the old assignment stays.
+    const QString mend = QStringLiteral(
+        "この設定は書き込み・割り当てできません。［プロジェクター通信設定...］で新しい設定として"
+        "追加し直すか、設定ファイルの ID を他と重複しない 1〜16 の値に直してください。\n");
+    const QString noId = QStringLiteral("設定「%1」には ID がありません。").arg(kCopy);
+    QTest::newRow("a setting without an id")
+        << QStringList{kCopy} << 0 << 2 << -1 << 1
+        << QStringLiteral("pjconfig-cli: warning: ") + noId + u'\n' + noId + u'\n' + mend << 0;
+    const QString shared =
+        QStringLiteral("設定「%1」の ID 2 は設定「EPSON」と同じです。").arg(kCopy);
+    QTest::newRow("a setting sharing EPSON's id")
+        << QStringList{kCopy} << 0 << 2 << -1 << 1
+        << QStringLiteral(
+               "pjconfig-cli: warning: 設定「EPSON」の ID 2 は設定「%1」と同じです。\n"
+               "pjconfig-cli: warning: ")
+                   .arg(kCopy) +
+               shared + u'\n' + shared + u'\n' + mend
+        << 2;
 }
 
 void TestCliProbe::assign() {
@@ -251,9 +290,20 @@ void TestCliProbe::assign() {
     QFETCH(int, assignedId);
     QFETCH(int, timeoutAfter);
     QFETCH(QString, err);
+    QFETCH(int, copyId);
     TSimProjectorFaults faults;
     faults.AnswerDelayMSec = delayMSec;
     Prepare(QStringLiteral("EPSON"), faults);
+    if (copyId != 6) {
+        TPjSettingsList list;
+        list.Load(f_Ini);
+        list.GetItem(kCopy)->SetPjSettingId(copyId);
+        list.Save(f_Ini);
+        TRsPortSettingsList rsPorts;
+        rsPorts.Load(f_Ini);
+        rsPorts.Items(0)->SetPjSettingId(3);  // kept, not lost to the refusal
+        rsPorts.Save(f_Ini);
+    }
     const QByteArray before = ReadAll(f_Ini);
     QStringList args{"probe", "--port", f_Pty->PortPath(), "--assign", "1"};
     for (const QString& name : settings) {

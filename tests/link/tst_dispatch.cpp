@@ -634,6 +634,20 @@ void TestDispatch::pjConfigAnswers_data() {
                                                  << "Type=2";
     QTest::newRow("PNT bad channel") << 1 << "@PJC:1 =PNT:x 0130"
                                      << "";
+    // A command is the count and that many hex values, nothing else.
+    QTest::newRow("PON not hex") << 1 << "@PJC:1 =PON 06GHIJKLMN"
+                                 << "";
+    QTest::newRow("POF fewer values than counted") << 1 << "@PJC:1 =POF 0850575220"
+                                                   << "";
+    QTest::newRow("PRQ half a value") << 1 << "@PJC:1 =PRQ 0550575"
+                                      << "";
+    QTest::newRow("PNT more values than counted") << 1 << "@PJC:1 =PNT:0 013031"
+                                                  << "";
+    QTest::newRow("PON count not decimal") << 1 << "@PJC:1 =PON 0A30"
+                                           << "";
+    QTest::newRow("PON 33 values") << 1 << "@PJC:1 =PON 33" + QString(66, u'F') << "";
+    QTest::newRow("COM id no number") << 1 << "@PJC:1 =COM X12010101"
+                                      << "";
     QTest::newRow("address case") << 1 << "@pjc:1 =PON 0130"
                                   << "";  // port reads as -1
     QTest::newRow("request echo") << 1 << "@PJC:1 ?COM"
@@ -704,7 +718,7 @@ void TestDispatch::controlCharRefused_data() {
     // "~" stands for the character.
     const QString frames[] = {QStringLiteral("@PJC:1 =COM 01~010101"),
                               QStringLiteral("@PJC:1 =PON 0241~42"),
-                              QStringLiteral("@PJC:1 =PNT:1 01~")};
+                              QStringLiteral("@PJC:1 =PNT:1 01~30")};
     const QString acks[] = {QStringLiteral("=COM"), QStringLiteral("=PON"),
                             QStringLiteral("=PNT:%d")};
     QList<char16_t> controls;

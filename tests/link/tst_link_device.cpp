@@ -576,6 +576,12 @@ void TestLinkDevice::hangUpDuringWait() {
     QCOMPARE(lost.count(), 1);
     const auto disconnects = f_Log.filter(QStringLiteral("通信ポートが切断されました"));
     QCOMPARE(disconnects.size(), 1);
+    // What happened first; the system's text (a modem-line query on a pty
+    // that hung up) only as the detail.
+    QVERIFY2(disconnects.first().startsWith(Tmod_IF_ForHardware::ConnectionLostText(QString())),
+             qPrintable(disconnects.first()));
+    QVERIFY2(!disconnects.first().contains(QStringLiteral("切断されました（")),
+             qPrintable(disconnects.first()));
     QVERIFY(!f_Link->SendCmd_ForRun_RequestSysPowerStat());
     QVERIFY(f_Link->CloseComPort());
 

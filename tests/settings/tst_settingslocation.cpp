@@ -59,10 +59,13 @@ int ModeOf(const QString& a_Path) {
 }
 
 // The message Init_AppFilePaths refused with, or an empty text.
-QString RefusalOf(const QString& a_Exe) {
+QString RefusalOf(const QString& a_Exe, TIniFailure* a_Failure = nullptr) {
     try {
         Init_AppFilePaths(a_Exe, {}, kUser);
     } catch (const EIniFileError& e) {
+        if (a_Failure != nullptr) {
+            *a_Failure = e.Failure();
+        }
         return e.Message();
     }
     return {};
@@ -343,7 +346,8 @@ void TestSettingsLocation::foreignFolderRefused() {
     }
     SetEnv("XDG_CONFIG_HOME", dir.path());
 
-    const QString refusal = RefusalOf(dir.filePath("bin/pjconfig"));
+    TIniFailure failure = TIniFailure::Value;
+    const QString refusal = RefusalOf(dir.filePath("bin/pjconfig"), &failure);
     if (refusedPath.isEmpty()) {
         QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
         QCOMPARE(IniFileFullPath(), file);
@@ -352,6 +356,8 @@ void TestSettingsLocation::foreignFolderRefused() {
         // so nothing is read from or written to the planted file.
         QVERIFY2(refusal.contains(dir.filePath(refusedPath) + " (") && refusal.contains(reason),
                  qPrintable(refusal));
+        // Headed as a file that cannot be read, not one that could not be made.
+        QCOMPARE(failure, TIniFailure::Read);
         QVERIFY(IniFileFullPath().isEmpty());
     }
     // Refused or not, nothing was changed: no mode put right behind the

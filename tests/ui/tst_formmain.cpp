@@ -1,5 +1,6 @@
 // The main window, offscreen, against the simulated device over a
 // pseudo-terminal, with the dialog seam answering the message boxes.
+#include "DefaultSettingsFile.h"
 #include "IniFile.h"
 #include "StatusLamp.h"
 #include "wf_Messages.h"
@@ -50,7 +51,9 @@ class TestFormMain : public QObject {
     void addReadSettingsAtTheLimit();
     void failedOpenLogsWhy();
     void logLinesGoToTheShowingPane();
+    void closingWhileWaitingEndsTheDialogue_data();
     void closingWhileWaitingEndsTheDialogue();
+    void changeRefusesASettingItsIdDoesNotName();
 
   private:
     // Writes a_Ini (if any) beside a fake executable and starts the window.
@@ -399,23 +402,64 @@ void TestFormMain::logLinesGoToTheShowingPane() {
     QCOMPARE(LogTexts(f_App->Form->memoLog), (QStringList{"main", "worker", "main again"}));
 }
 
+void TestFormMain::closingWhileWaitingEndsTheDialogue_data() {
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("silentOp");
+    QTest::newRow("read") << false << "?COM";
+    QTest::newRow("write") << true << ">POF";
+}
+
 void TestFormMain::closingWhileWaitingEndsTheDialogue() {
+    // The window never refuses to close; the device does not stay in its
+    // mode, and keeps what it held.
+    QFETCH(bool, write);
+    QFETCH(QString, silentOp);
     QVERIFY(Start());
     f_App->Link->SetAnswerTimeoutMSec(5000);
-    TSimFaults faults;
-    faults.SilentOps = {QStringLiteral("?COM")};
-    f_App->Sim.SetFaults(faults);
+    f_App->Sim.SetStoredComField(1, QStringLiteral("031010505"));
     f_App->Form->btnComPort_OpenClick();
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("NEC"));
+    QTest::mouseClick(f_App->Form->btnPjSettingsList_ItemChange, Qt::LeftButton);
+    TSimFaults faults;
+    faults.SilentOps = {silentOp};
+    f_App->Sim.SetFaults(faults);
     f_App->Dialogs.QueueYesNo(true);
     QTimer::singleShot(700, f_App->Form.get(), [this] { f_App->Form->close(); });
     QElapsedTimer elapsed;
     elapsed.start();
-    f_App->Form->btnRsPortSettings_ReadClick();
+    if (write) {
+        f_App->Form->btnRsPortSettings_WriteClick();
+    } else {
+        f_App->Form->btnRsPortSettings_ReadClick();
+    }
     QVERIFY2(elapsed.elapsed() < 3000, "the dialogue sat out its time-out");
     QVERIFY(!f_App->Form->isVisible());
     QVERIFY(!f_App->Form->Transfer().IsRunning());
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information), QStringList());
+    QTRY_COMPARE(f_App->Sim.RunMode(), QStringLiteral("RUN"));
+    QCOMPARE(f_App->Sim.ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
+    QCOMPARE(f_App->Sim.StoredComField(1), QStringLiteral("031010505"));
+}
+
+void TestFormMain::changeRefusesASettingItsIdDoesNotName() {
+    // A copy pasted into the file keeps EPSON's id 2: "変更" would save an
+    // assignment that names EPSON.
+    QVERIFY(DoProcess_CreateDefaultSettingsFile(IniPath()));
+    TPjSettingsList list;
+    list.Load(IniPath());
+    list.Add(std::make_unique<TPjSettings>(QStringLiteral("MyEPSON"), 2, pjtUser));
+    list.Save(IniPath());
+    QVERIFY(Start());
+    const QByteArray before = ReadAll(IniPath());
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("MyEPSON"));
+    f_App->Form->btnPjSettingsList_ItemChangeClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error).size(), 1);
+    QVERIFY2(f_App->Dialogs.Texts(TDialogKind::Error)
+                 .first()
+                 .startsWith(QStringLiteral("設定「MyEPSON」の ID 2 は設定「EPSON」と同じです。")),
+             qPrintable(f_App->Dialogs.Texts(TDialogKind::Error).first()));
+    QCOMPARE(ReadAll(IniPath()), before);
 }
 
 QTEST_MAIN(TestFormMain)

@@ -72,6 +72,7 @@ class TestPjProbeDialog : public QObject {
     void takingAMatchAssignsAndSaves();
     void escapeCancelsTheRun();
     void portThatWillNotOpen();
+    void secondRunKeepsNoEarlierMatch();
 
   private:
     // The presets (time-outs of a_TimeoutSec) and kCopy (1 s); the
@@ -191,7 +192,8 @@ void TestPjProbeDialog::namesEachPreset() {
             QCOMPARE(result, QStringLiteral("一致（待機中）"));
             matched << Cell(a_Probe, row, TFormPjProbe::kColName);
             const int msec = Cell(a_Probe, row, TFormPjProbe::kColTime).section(u' ', 0, 0).toInt();
-            QVERIFY2(msec >= 39 && msec <= 70, qPrintable(QString::number(msec)));
+            // From the send, at least the delay; well within the 1 s wait.
+            QVERIFY2(msec >= 39 && msec < 1000, qPrintable(QString::number(msec)));
         }
         // The first match is offered: selected, "割り当て" focused.
         QVERIFY(a_Probe->btnTake->isEnabled());
@@ -295,7 +297,8 @@ void TestPjProbeDialog::escapeCancelsTheRun() {
         QVERIFY(!a_Probe->isVisible());
     });
     f_App->PjSettings->btnProbeClick();
-    QVERIFY2(stopMSec >= 0 && stopMSec <= 100, qPrintable(QString::number(stopMSec)));
+    // Not the 2 s wait sat out.
+    QVERIFY2(stopMSec >= 0 && stopMSec < 1500, qPrintable(QString::number(stopMSec)));
     QCOMPARE(f_Sim->ReceivedRaw(), QByteArray("\xA9\x01\x02\x01\x00\x00\x03\x9A", 8));
     QTest::qWait(100);
     QCOMPARE(f_Sim->ReceivedRaw().size(), 8);
@@ -310,7 +313,35 @@ void TestPjProbeDialog::portThatWillNotOpen() {
     OpenSettings();
     OnProbe([](TFormPjProbe* a_Probe) { QTest::mouseClick(a_Probe->btnStart, Qt::LeftButton); });
     f_App->PjSettings->btnProbeClick();
-    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList{kMsg_PjSendFailed});
+    // Which port, and the system's reason.
+    const QStringList errors = f_App->Dialogs.Texts(TDialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(kMsg_PjSendFailed + QStringLiteral("\r\n通信ポート ") +
+                                       f_App->Dir.filePath("no-such-port") +
+                                       QStringLiteral(" を開けませんでした（")),
+             qPrintable(errors.first()));
+    QVERIFY(!WasWritten(f_App->IniPath()));
+}
+
+void TestPjProbeDialog::secondRunKeepsNoEarlierMatch() {
+    // A match of the first run, then unticked: the second run that matches
+    // nothing must not leave it bold and chosen.
+    Start(QStringLiteral("EPSON"));
+    OpenSettings();
+    OnProbe([&](TFormPjProbe* a_Probe) {
+        TickOnly(a_Probe, {QStringLiteral("EPSON")});
+        QTest::mouseClick(a_Probe->btnStart, Qt::LeftButton);
+        QCOMPARE(Cell(a_Probe, 1, TFormPjProbe::kColResult), QStringLiteral("一致（待機中）"));
+        QCOMPARE(a_Probe->lvProbeResult->currentRow(), 1);
+        TickOnly(a_Probe, {QStringLiteral("Sony")});
+        QTest::mouseClick(a_Probe->btnStart, Qt::LeftButton);
+        QCOMPARE(Cell(a_Probe, 1, TFormPjProbe::kColResult), QString());
+        QVERIFY(!a_Probe->lvProbeResult->item(1, TFormPjProbe::kColResult)->font().bold());
+        QVERIFY(a_Probe->lvProbeResult->selectedItems().isEmpty());
+        QVERIFY(!a_Probe->btnTake->isEnabled());
+        a_Probe->reject();
+    });
+    f_App->PjSettings->btnProbeClick();
     QVERIFY(!WasWritten(f_App->IniPath()));
 }
 

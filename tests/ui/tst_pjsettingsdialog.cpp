@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "StatusLamp.h"
+#include "WidgetDialogs.h"
 #include "cls_RsPortSettings.h"
 #include "form_CmdEdit.h"
 
@@ -45,6 +46,7 @@ class TestPjSettingsDialog : public QObject {
     void init();
     void cleanup();
     void cmdEditFiltersAndChecks();
+    void messageBoxShowsNamesAsTheyAre();
     void cmdEditOkRules();
     void presetsAreInert();
     void addThroughThePromptUntilTheLimit();
@@ -449,6 +451,21 @@ void TestPjSettingsDialog::directTestRefusesCommandThatIsNoHex() {
     QCOMPARE(f_App->Sim.ReceivedRaw(), QByteArray());
     QCOMPARE(LogTexts(f_App->PjSettings->memoLog()), QStringList());
     f_App->PjSettings->reject();
+}
+
+void TestPjSettingsDialog::messageBoxShowsNamesAsTheyAre() {
+    // The delete confirmation names the setting; the log-save error a path.
+    for (const QString& text :
+         {QStringLiteral("「<b></b>NEC<!-- -->」を削除しますか？"),
+          QStringLiteral("「<font color=red>x</font>」を削除しますか？"),
+          QStringLiteral("ログをファイル /tmp/<i>a</i>.txt に保存できませんでした。")}) {
+        const auto box = NewPlainMessageBox(QMessageBox::Question, QStringLiteral("確認"), text,
+                                            QMessageBox::Yes | QMessageBox::No, nullptr);
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), text);
+    }
 }
 
 QTEST_MAIN(TestPjSettingsDialog)

@@ -18,6 +18,8 @@ class TestPjProbeRules : public QObject {
     void waitAndSuggestionRules_data();
     void waitAndSuggestionRules();
     void planSendsEachRequestOnce();
+    void planSkipsRequestsThatAreNoCommand_data();
+    void planSkipsRequestsThatAreNoCommand();
     void answerState_data();
     void answerState();
     void takingTheSuggestion_data();
@@ -107,6 +109,31 @@ void TestPjProbeRules::planSendsEachRequestOnce() {
     QCOMPARE(outcomes[4], TPjProbeOutcome::BadCommand);
     QCOMPARE(rows[2].Request, Bytes(kEpsonRequest));
     QCOMPARE(rows[0].WaitMSec, 1000);
+}
+
+void TestPjProbeRules::planSkipsRequestsThatAreNoCommand_data() {
+    // Read leniently, each of these went out as something else.
+    QTest::addColumn<QString>("request");
+    QTest::newRow("one digit") << "D";
+    QTest::newRow("three digits") << "00D";
+    QTest::newRow("three digits, not zero") << "10D";
+    QTest::newRow("hex prefix") << "0x0D";
+    QTest::newRow("leading space") << " 0D";
+    QTest::newRow("sixteen digits") << "FFFFFFFFFFFFFF0D";
+    QTest::newRow("five bytes without commas") << "5057523F0D";
+    QTest::newRow("40 values") << QStringList(40, "0D").join(u',');
+}
+
+void TestPjProbeRules::planSkipsRequestsThatAreNoCommand() {
+    QFETCH(QString, request);
+    TPjSettingsList list;
+    list.Add(
+        Setting(QStringLiteral("hand-edited"), 1, br9600, request, kEpsonStandby, kEpsonRunning));
+    const QList<TPjProbeRow> rows = PlanProbe(Pointers(list));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].Outcome, TPjProbeOutcome::BadCommand);
+    QCOMPARE(rows[0].SendRow, -1);
+    QCOMPARE(ProbeOutcomeText(rows[0].Outcome), QStringLiteral("スキップ（コマンドが不正）"));
 }
 
 void TestPjProbeRules::answerState_data() {

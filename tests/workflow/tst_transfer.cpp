@@ -86,6 +86,8 @@ class TestTransfer : public QObject {
     void malformedAnswerFailsItsStep();
     void writeRefusesCommandThatIsNoHex_data();
     void writeRefusesCommandThatIsNoHex();
+    void readKeepsNothingTheDeviceDidNotSend_data();
+    void readKeepsNothingTheDeviceDidNotSend();
 
   private:
     QStringList Frames() const { return f_Sim->ReceivedFrames(); }
@@ -393,7 +395,8 @@ void TestTransfer::hostThatThrowsLeavesNoDialogueRunning() {
 
 void TestTransfer::cancelEndsAtOnceWithoutMessage() {
     // The window closes while the device keeps silent: the dialogue must not
-    // sit out its time-outs, send more requests or show a message.
+    // sit out its time-outs, send more requests or show a message, nor leave
+    // the device in its mode.
     f_Link->SetAnswerTimeoutMSec(5000);
     TSimFaults faults;
     faults.SilentOps = {QStringLiteral("?COM")};
@@ -406,8 +409,9 @@ void TestTransfer::cancelEndsAtOnceWithoutMessage() {
     elapsed.start();
     QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Cancelled);
     QVERIFY2(elapsed.elapsed() < 3000, "the dialogue sat out its time-out");
+    // No further request; the mode ends without update, not awaited.
     QTest::qWait(200);
-    QCOMPARE(Frames(), (QStringList{kStart, "@PJC:1 ?COM"}));
+    QCOMPARE(Frames(), (QStringList{kStart, "@PJC:1 ?COM", kQuitWithoutUpdate}));
     QVERIFY(f_Host->Errors.isEmpty());
     QVERIFY(f_Host->Infos.isEmpty());
 }
@@ -500,6 +504,23 @@ void TestTransfer::malformedAnswerFailsItsStep_data() {
     QTest::newRow("status request that is no text")
         << "PRQ" << QStringLiteral("03\u00C3(\u00FF") << "（2-3）";
     QTest::newRow("serial settings with CSI") << "COM" << QStringLiteral("12\u009B0510") << "（1）";
+    // Printable, but no command: not the count and that many hex values.
+    QTest::newRow("power on not hex") << "PON"
+                                      << "06GHIJKLMN"
+                                      << "（2-1）";
+    QTest::newRow("power off cut short") << "POF"
+                                         << "0850575220"
+                                         << "（2-2）";
+    QTest::newRow("status request half a value") << "PRQ"
+                                                 << "0550575"
+                                                 << "（2-3）";
+    QTest::newRow("standby notify beyond its count") << "PNT:0"
+                                                     << "013031"
+                                                     << "（2-4）";
+    // An id that is no number is no "no setting".
+    QTest::newRow("serial settings with a letter") << "COM"
+                                                   << "04X001102"
+                                                   << "（1）";
 }
 
 void TestTransfer::malformedAnswerFailsItsStep() {
@@ -572,6 +593,59 @@ void TestTransfer::writeRefusesCommandThatIsNoHex() {
     QCOMPARE(f_Sim->RunValue(QStringLiteral("PWR")), QStringLiteral("1"));
     QCOMPARE(f_Sim->StoredComField(1), QStringLiteral("121010501"));
     QVERIFY(!f_Transfer->IsRunning());
+}
+
+void TestTransfer::readKeepsNothingTheDeviceDidNotSend_data() {
+    // Port 2 is read after port 1: an answer that acknowledges its step but
+    // is not that step's answer for port 2 must fail the step, not leave
+    // port 1's value in its place.
+    QTest::addColumn<QString>("answerBegins");
+    QTest::addColumn<QString>("sentInstead");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("longer operation") << "@PJC:2 =PON "
+                                      << "@PJC:2 =PONX "
+                                      << "（2-1）";
+    QTest::newRow("the other port") << "@PJC:2 =POF "
+                                    << "@PJC:1 =POF "
+                                    << "（2-2）";
+    QTest::newRow("the other channel") << "@PJC:2 =PNT:0 "
+                                       << "@PJC:2 =PNT:1 "
+                                       << "（2-4）";
+    QTest::newRow("serial settings, longer operation") << "@PJC:2 =COM "
+                                                       << "@PJC:2 =COMX "
+                                                       << "（1）";
+}
+
+void TestTransfer::readKeepsNothingTheDeviceDidNotSend() {
+    QFETCH(QString, answerBegins);
+    QFETCH(QString, sentInstead);
+    QFETCH(QString, step);
+    StoreSampleSetting(*f_Sim, 1);
+    StoreSampleSetting(*f_Sim, 2);
+    f_Sim->SetStoredCmdField(2, QStringLiteral("PON"), QStringLiteral("0150"));
+    f_Sim->SetStoredCmdField(2, QStringLiteral("POF"), QStringLiteral("0151"));
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
+    f_Host->Infos.clear();
+    f_Host->Shown.clear();
+    TSimFaults faults;
+    faults.AnswerTextReplaced.insert(answerBegins, sentInstead);
+    f_Sim->SetFaults(faults);
+    f_Host->PortIndex = 1;
+
+    QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Failed);
+    QCOMPARE(
+        f_Host->Errors,
+        QStringList{QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。") +
+                    step});
+    QCOMPARE(f_Host->Infos, QStringList());
+    QVERIFY(f_Host->Shown.isEmpty());
+    QCOMPARE(f_ReadList->Items(1)->PjSettingId(), 0);  // nothing partial kept
+    // Nothing of port 1's read stands in the collected setting.
+    const TCmdList& collected = f_ReadTemp->PjSettings().CmdList();
+    const TCmdList& port1 = f_ReadList->Items(0)->CmdList();
+    QVERIFY(collected.PowerOn != port1.PowerOn);
+    QVERIFY(collected.PowerOff != port1.PowerOff);
+    QTRY_COMPARE(Frames().last(), kQuitWithoutUpdate);
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
