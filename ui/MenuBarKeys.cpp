@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStyle>
 
 TMenuBarKeys::TMenuBarKeys(QMenuBar* a_MenuBar) : QObject(a_MenuBar), f_MenuBar(a_MenuBar) {
     qApp->installEventFilter(this);
@@ -25,12 +26,14 @@ bool TMenuBarKeys::eventFilter(QObject* a_Watched, QEvent* a_Event) {
         return false;
     }
     // A key event goes to the focus widget and then to each parent that
-    // ignores it: look at the first delivery only, in our window only, and
-    // never while a menu or another window has the keyboard.
+    // ignores it: only in our window, never while a menu or another window
+    // has the keyboard. A press counts at its first delivery; by its
+    // release Qt's own Alt may have moved the focus to the menu bar.
     auto* target = qobject_cast<QWidget*>(a_Watched);
     QWidget* first = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
                                                             : QApplication::activeWindow();
-    if (target == nullptr || target != first || target->window() != f_MenuBar->window() ||
+    if (target == nullptr || target->window() != f_MenuBar->window() ||
+        (type == QEvent::KeyPress && target != first) ||
         QApplication::activePopupWidget() != nullptr ||
         QApplication::activeModalWidget() != nullptr) {
         return false;
@@ -50,9 +53,19 @@ bool TMenuBarKeys::eventFilter(QObject* a_Watched, QEvent* a_Event) {
     if (key->key() == Qt::Key_Alt && !key->isAutoRepeat()) {
         const bool alone = f_AltAlone;
         f_AltAlone = false;
-        // Where Qt took the Alt itself, its first menu is active already.
-        if (alone && f_MenuBar->activeAction() == nullptr) {
+        if (!alone) {
+            return false;
+        }
+        QAction* taken = f_MenuBar->activeAction();
+        if (taken == nullptr) {
             DoProcess_OpenMenuBar();
+            return true;
+        }
+        // Qt took the Alt itself and lit the first menu's title; only the
+        // Windows styles draw that so that anyone sees it. Elsewhere the
+        // menu opens, as F10 opens it.
+        if (!f_MenuBar->style()->name().startsWith(QLatin1String("windows"), Qt::CaseInsensitive)) {
+            f_MenuBar->setActiveAction(taken);
             return true;
         }
     }

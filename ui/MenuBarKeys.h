@@ -5,11 +5,12 @@
 class QMenuBar;
 
 // Alt on its own and F10 open a window's menu bar from the keyboard, as on
-// Windows. Qt does Alt itself only where the Alt press arrives with the Alt
-// modifier set (Windows); X11 reports the state before the press, so on
-// Linux neither key did anything and the menus were out of a keyboard
-// user's reach. Installed on the application, it acts only on key events
-// for a_MenuBar's window, and leaves Alt alone where Qt has taken it.
+// Windows. Qt has no F10, and its Alt only lights the first menu's title,
+// which the Linux style (Fusion) does not draw: there neither key seemed to
+// do anything, and the menus were out of a keyboard user's reach. Installed
+// on the application, it acts only on key events for a_MenuBar's window:
+// F10 opens the first menu; Alt alone opens it where Qt did not take the
+// key, or where the style does not show what Qt did.
 class TMenuBarKeys : public QObject {
   public:
     explicit TMenuBarKeys(QMenuBar* a_MenuBar);
