@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Console.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,11 +11,9 @@
 // over ssh, a package check), where creating the application object ends
 // the process.
 //
-// The text to print on standard output for these arguments (argv without
-// the program's name), or nothing when the window is to start. "--help"
-// or "-h" anywhere wins over "--version"; every other argument is the
-// window's ("/debug").
-std::optional<QString> AppEarlyAnswer(int a_Argc, char** a_Argv);
-
-// Prints a_Text on standard output; false when it could not be written.
-bool AppPrintOut(const QString& a_Text);
+// The text to show for these arguments (argv without the program's name),
+// or nothing when the window is to start. "--help" or "-h" anywhere (on
+// Windows also "/?") wins over "--version"; every other argument is the
+// window's ("/debug"). a_Form: whose words, the build's own by default.
+std::optional<QString> AppEarlyAnswer(int a_Argc, char** a_Argv,
+                                      TEarlyAnswerForm a_Form = NativeEarlyAnswerForm());

@@ -1,4 +1,5 @@
 #include "AppCommandLine.h"
+#include "AppVersion.h"
 #include "Console.h"
 #include "Foreground.h"
 #include "PjApplication.h"
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
     // Before the application object, which needs a display.
     if (const std::optional<QString> answer = AppEarlyAnswer(argc, argv)) {
         Init_Console();
-        return AppPrintOut(*answer) ? 0 : 1;
+        return ShowEarlyAnswer(QStringLiteral(PJCONFIG_PRODUCT_NAME), *answer) ? 0 : 1;
     }
     if (!HasWindowSystem()) {
         std::fputs(

@@ -1,5 +1,6 @@
 #include "cli_Options.h"
 
+#include "AppVersion.h"
 #include "CL_TextEscape.h"
 #include "cli_Output.h"
 
@@ -21,6 +22,7 @@ const QString kWait = QStringLiteral("wait");
 const QString kAssign = QStringLiteral("assign");
 const QString kAnswerTimeout = QStringLiteral("answer-timeout");
 const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
 
 // Longest wait the command line accepts: ten minutes.
 constexpr int kMaxMSec = 600000;
@@ -68,48 +70,80 @@ bool ToInt(const QString& a_Text, int a_Min, int a_Max, int& a_Value) {
 }  // namespace
 
 QString CliUsage() {
+    // Every line within 80 columns; a Japanese character takes two.
     return QStringLiteral(
         "Usage: pjconfig-cli [--ini FILE] [--verbose] [--json] COMMAND ...\n"
-        "  list                                  the settings library: id, type, name\n"
-        "  read  --port PORT RSPORT [--add NAME] read the setting of RS port 1 or 2 and print\n"
-        "                                        its keys under [RS-232C-1] or [RS-232C-2];\n"
-        "                                        --add also stores it as a user setting\n"
-        "                                        named NAME, printed under its section\n"
-        "        [--compare NAME]                instead, one line per key whose value\n"
-        "                                        differs from the setting NAME: key, the\n"
-        "                                        device's value, NAME's value, by tabs;\n"
-        "                                        exit 1 when any differs, 0 when none\n"
+        "       pjconfig-cli --help | --version\n"
+        "Reads and writes the projector settings of an AV control box on serial port\n"
+        "PORT, as the pjconfig window does, for scripts and batches.\n"
+        "Options for every command:\n"
+        "  --ini FILE     use FILE as the settings file instead of the window's own\n"
+        "                 (PJCONFIG_INI names one too; --ini wins)\n"
+        "  --verbose      also copy every frame sent and received (送->, ->受) to\n"
+        "                 standard error, each as a time-stamped log line\n"
+        "  --json         print the result as one JSON object (list, read, status,\n"
+        "                 probe)\n"
+        "  --help         print this and exit\n"
+        "  --version      print the version and exit\n"
+        "Commands:\n"
+        "  list\n"
+        "      print the settings library: id, type, name\n"
+        "  read --port PORT RSPORT [--add NAME | --compare NAME]\n"
+        "      read the setting of RS port 1 or 2 and print its keys under [RS-232C-1]\n"
+        "      or [RS-232C-2]; --add NAME also stores it as a user setting named NAME,\n"
+        "      printed under its section; --compare NAME prints instead one line per\n"
+        "      key whose value differs from the setting NAME: key, the device's value,\n"
+        "      NAME's value, by tabs (exit 1 when any differs, 0 when none)\n"
         "  write --port PORT RSPORT [--setting NAME] [--verify]\n"
-        "                                        write the setting assigned to the port (a\n"
-        "                                        port without one is refused); --setting\n"
-        "                                        assigns NAME first (\"未設定\": none, which\n"
-        "                                        clears the device's setting); --verify\n"
-        "                                        reads it back and compares\n"
-        "  status --port PORT                    print the device's status table (not on\n"
-        "                                        VORX-7QQ)\n"
-        "  send --port PORT TEXT [--wait MS]     send ESC TEXT CR and print every frame\n"
-        "                                        received within MS ms (default 500,\n"
-        "                                        at most 600000); none is a failure\n"
+        "      write the setting assigned to the port (a port without one is refused);\n"
+        "      --setting NAME assigns NAME first (\"未設定\": none, which deletes the\n"
+        "      device's setting); --verify reads it back and compares\n"
+        "  status --port PORT\n"
+        "      print the device's status table (not on VORX-7QQ)\n"
+        "  send --port PORT TEXT [--wait MS]\n"
+        "      send ESC TEXT CR and print every frame received within --wait MS\n"
+        "      milliseconds (default 500, at most 600000); none is a failure\n"
         "  probe --port PORT [--setting NAME]... [--assign RSPORT]\n"
-        "                                        find the settings a projector on PORT\n"
-        "                                        answers to: each setting's status\n"
-        "                                        request with its serial parameters,\n"
-        "                                        the answer against its notifications;\n"
-        "                                        one line per setting: name, result,\n"
-        "                                        time in ms, answer in hex, by tabs.\n"
-        "                                        Each wait is the setting's receive\n"
-        "                                        time-out, at most 3 s. Exit 0 when a\n"
-        "                                        setting matched, 1 when none did.\n"
-        "                                        --assign assigns the one match to RS\n"
-        "                                        port 1 or 2 and raises its time-out to\n"
-        "                                        twice the answer time + 0.5 s, rounded\n"
-        "                                        up to seconds (never lowered; presets\n"
-        "                                        keep theirs)\n"
-        "--json prints the result of list, read, status and probe as one JSON object.\n"
+        "      find the settings a projector on PORT answers to: each setting's status\n"
+        "      request with its serial parameters, the answer against its\n"
+        "      notifications; one line per setting: name, result, time in ms, answer\n"
+        "      in hex, by tabs. Each wait is the setting's receive time-out, at most\n"
+        "      3 s. Exit 0 when a setting matched, 1 when none did (standard error then\n"
+        "      says what to check). --assign RSPORT assigns the one match to RS port 1\n"
+        "      or 2 and raises its time-out to twice the answer time + 0.5 s, rounded\n"
+        "      up to seconds (never lowered; presets keep theirs)\n"
+        "PORT is a serial port name as the system gives it (/dev/ttyUSB0, COM3).\n"
         "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
         "unknown setting, rejected name, no setting assigned to the port, status on\n"
         "VORX-7QQ, settings file not readable or writable.\n");
 }
+
+QString CliVersion() {
+    return QStringLiteral("pjconfig-cli " PJCONFIG_FILE_VERSION "\n");
+}
+
+namespace {
+
+// Qt's parser writes "Unknown option 'x'."; ours are lower case, without
+// the full stop, and name options as they are typed.
+QString ParserErrorText(const QCommandLineParser& a_Parser) {
+    const QStringList unknown = a_Parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("unknown option %1%2")
+            .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+    }
+    QString text = a_Parser.errorText();
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
+}
+
+}  // namespace
 
 TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_Options,
                                 QString& a_Error) {
@@ -128,14 +162,18 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         {kWait, {}, QStringLiteral("MS")},
         {kAssign, {}, QStringLiteral("RSPORT")},
         {kHelp, {}},
+        {kVersion, {}},
         answerTimeout,
     });
     if (!parser.parse(QStringList{QStringLiteral("pjconfig-cli")} + a_Arguments)) {
-        a_Error = EscapeControls(parser.errorText());
+        a_Error = EscapeControls(ParserErrorText(parser));
         return TCliParseResult::Error;
     }
     if (parser.isSet(kHelp)) {
         return TCliParseResult::Help;
+    }
+    if (parser.isSet(kVersion)) {
+        return TCliParseResult::Version;
     }
     const QStringList positionals = parser.positionalArguments();
     const bool probe = positionals.value(0) == QLatin1String("probe");

@@ -32,7 +32,7 @@ struct TCliOptions {
     int AnswerTimeoutMSec = 0;
 };
 
-enum class TCliParseResult { Ok, Help, Error };
+enum class TCliParseResult { Ok, Help, Version, Error };
 
 // a_Arguments without the program name. On Error, a_Error says what is wrong
 // in one line, the user's text in it escaped.
@@ -40,5 +40,7 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
                                 QString& a_Error);
 
 QString CliUsage();
+// "pjconfig-cli" and the program's four-part version, one line.
+QString CliVersion();
 // The line after a usage error.
 inline const QString kCliHelpHint = QStringLiteral("Try 'pjconfig-cli --help' for the usage.");

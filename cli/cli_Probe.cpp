@@ -109,6 +109,10 @@ int TCliProbe::Run() {
         return kExit_NoMatch;
     }
     int status = f_Probe.MatchedRows().isEmpty() ? kExit_NoMatch : kExit_Matched;
+    if (result == TPjProbe::TResult::Done && status == kExit_NoMatch) {
+        // A dead end says where to look next.
+        CliPrintErr(kMsg_ProbeNoMatch);
+    }
     QString note;
     if (f_Options.AssignRsPortNum > 0) {
         status = DoProcess_Assign(note);

@@ -16,9 +16,12 @@ int main(int argc, char* argv[]) {
 
     TCliOptions options;
     QString error;
-    switch (ParseCliOptions(QCoreApplication::arguments().mid(1), options, error)) {
+    const TCliParseResult result =
+        ParseCliOptions(QCoreApplication::arguments().mid(1), options, error);
+    switch (result) {
         case TCliParseResult::Help:
-            CliPrintOut(CliUsage());
+        case TCliParseResult::Version:
+            CliPrintOut(result == TCliParseResult::Help ? CliUsage() : CliVersion());
             return CliOutputFailed() ? TCliSession::kExit_Refused : TCliSession::kExit_Done;
         case TCliParseResult::Error:
             // What is wrong, and where to look: the whole usage would bury it.

@@ -1,5 +1,6 @@
 #include "SystemPorts.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -16,7 +17,8 @@ QString Cut(const QString& a_Text) {
 }  // namespace
 
 QList<TComPortEntry> ComPortEntries(const QList<TComPortEntry>& a_SystemPorts,
-                                    const QString& a_ExtraPorts) {
+                                    const QString& a_ExtraPorts,
+                                    const std::function<bool(const QString&)>& a_Present) {
 #ifdef Q_OS_WIN
     const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
     const QStringList extra = a_ExtraPorts.split(u';');
@@ -41,9 +43,22 @@ QList<TComPortEntry> ComPortEntries(const QList<TComPortEntry>& a_SystemPorts,
         add(entry);
     }
     for (const QString& name : extra) {
-        add({name.trimmed(), {}, {}});
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty() && (!a_Present || a_Present(trimmed))) {
+            add({trimmed, {}, {}});
+        }
     }
     return entries;
+}
+
+bool ExtraComPortPresent(const QString& a_Name) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(a_Name)
+    return true;
+#else
+    // exists() follows links: a dangling one is no port.
+    return QFileInfo::exists(a_Name.contains(u'/') ? a_Name : QStringLiteral("/dev/") + a_Name);
+#endif
 }
 
 QStringList ComPortNames(const QStringList& a_SystemPorts, const QString& a_ExtraPorts) {
@@ -79,7 +94,8 @@ QList<TComPortEntry> SystemComPorts() {
     for (const QSerialPortInfo& port : ports) {
         system << TComPortEntry{port.portName(), port.description(), port.serialNumber()};
     }
-    return ComPortEntries(system, qEnvironmentVariable("PJCONFIG_EXTRA_PORTS"));
+    return ComPortEntries(system, qEnvironmentVariable("PJCONFIG_EXTRA_PORTS"),
+                          ExtraComPortPresent);
 }
 
 QStringList SystemComPortNames() {

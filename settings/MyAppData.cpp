@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -170,4 +171,12 @@ QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_Com
 
 const QString& IniFileFullPath() {
     return g_IniFileFullPath;
+}
+
+QString LogSaveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
 }

@@ -58,3 +58,9 @@ QStringList Init_AppFilePaths(const QString& a_ExeFullPath, const QString& a_Com
                               std::optional<TSettingsLocation> a_Location = std::nullopt);
 // The settings file; empty until Init_AppFilePaths ran.
 const QString& IniFileFullPath();
+
+// Where "ログを保存..." starts: the user's documents folder (the system's
+// own: XDG's on Linux, Documents on Windows) when it exists, else the home
+// folder. Never the program's folder, which may be read-only (a zip
+// opened in place) or removed with the program.
+QString LogSaveFolder();

@@ -249,9 +249,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("pjconfig-devsim"));
 
     QCommandLineParser l_Parser;
-    l_Parser.setApplicationDescription(QStringLiteral(
-        "Simulated pjconfig device (or, with --projector, a projector) on a pseudo-terminal. "
-        "Prints the port path to open, then serves until interrupted."));
+    // Qt wraps the options' texts, not this one: lines of our own, within
+    // 80 columns.
+    l_Parser.setApplicationDescription(
+        QStringLiteral("Simulated pjconfig device (or, with --projector, a projector) on a\n"
+                       "pseudo-terminal. Prints the port path to open, then serves until\n"
+                       "interrupted."));
     l_Parser.addHelpOption();
     l_Parser.addOptions({
         {QStringLiteral("model"),

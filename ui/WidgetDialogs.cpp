@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -39,13 +41,33 @@ bool TWidgetDialogs::AskYesNo(const QString& a_Text, const QString& a_Caption) {
 
 bool TWidgetDialogs::InputText(const QString& a_Caption, const QString& a_Prompt,
                                QString& a_Value) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(Owner(), a_Caption, a_Prompt, QLineEdit::Normal, a_Value, &ok);
-    if (ok) {
-        a_Value = text;
+    QInputDialog dialog(Owner());
+    dialog.setWindowTitle(a_Caption);
+    dialog.setLabelText(a_Prompt);
+    dialog.setTextValue(a_Value);
+    // Qt sizes the prompt for its box alone, narrower than its title: the
+    // window manager then cuts the title short. The dialog's layout sets its
+    // size from the controls, so the box is made wide enough.
+    int width = PromptWidthForTitle(a_Caption, dialog.fontMetrics());
+    if (const QLayout* layout = dialog.layout()) {
+        const QMargins margins = layout->contentsMargins();
+        width -= margins.left() + margins.right();
     }
-    return ok;
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMinimumWidth(width);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    a_Value = dialog.textValue();
+    return true;
+}
+
+int PromptWidthForTitle(const QString& a_Caption, const QFontMetrics& a_Metrics) {
+    // The title bar also holds the icon and the close button; its font is
+    // the window manager's, taken a fifth larger than ours to be safe.
+    constexpr int kTitleBarButtons = 160;
+    return a_Metrics.horizontalAdvance(a_Caption) * 6 / 5 + kTitleBarButtons;
 }
 
 bool TWidgetDialogs::AskSaveFileName(const QString& a_Caption, const QString& a_Filter,

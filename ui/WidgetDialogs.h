@@ -2,6 +2,7 @@
 
 #include "DialogSeam.h"
 
+class QFontMetrics;
 class QWidget;
 
 #include <QMessageBox>
@@ -26,3 +27,6 @@ class TWidgetDialogs : public TDialogSeam {
     bool AskSaveFileName(const QString& a_Caption, const QString& a_Filter,
                          QString& a_FileName) override;
 };
+
+// The least width of a text prompt whose whole title a_Caption shows.
+int PromptWidthForTitle(const QString& a_Caption, const QFontMetrics& a_Metrics);

@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "GroupItem.h"
 #include "IniFile.h"
+#include "MenuBarKeys.h"
 #include "MyAppData.h"
 #include "StatusLamp.h"
 #include "TextFileSave.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextLayout>
 #include <QThread>
@@ -39,6 +41,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,8 +57,6 @@ const QString kListFull = QStringLiteral(
 
 constexpr int kCtsPollMSec = 200;
 constexpr int kValueColumnWidth = 440;
-// Beside the library's column the two value columns share the width.
-constexpr int kComparedColumnWidth = 220;
 // Differing rows: bold and a dark red that reads on the default light base.
 const QColor kDifferingColor(0xB0, 0x00, 0x00);
 
@@ -158,6 +160,8 @@ void TFormMain::Init_Controls() {
     menuTools_PjSettings = menuTools->addAction(QStringLiteral("プロジェクター通信設定..."));
     menuTools_CmdTest_ForHardware =
         menuTools->addAction(QStringLiteral("コマンドテスト（→対象機器）　※ オプション用..."));
+    // The probe and the console are in these menus: reachable by Alt and F10.
+    new TMenuBarKeys(menuBar());
 
     connect(cmbComPortList, &QComboBox::currentIndexChanged, this, [this](int a_Index) {
         if (!f_FillingComPortList && a_Index >= 0) {
@@ -175,8 +179,10 @@ void TFormMain::Init_Controls() {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setAutoDefault(true);
     }
-    // 1264 x 726 is the client area below the menu bar.
-    resize(1264, 726 + menuBar()->sizeHint().height());
+    // A dialogue with the device shows its step here while it waits.
+    statusBar()->setSizeGripEnabled(false);
+    // 1264 x 726 is the client area between the menu bar and the status line.
+    resize(1264, 726 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 QWidget* TFormMain::Init_PortSettingsTab() {
@@ -251,6 +257,11 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     lvPjSettings->expandAll();
     FitFirstColumn(lvPjSettings, 180);
     grpLayout->addWidget(lvPjSettings, 1);
+    txtCompareNote = new QLabel(grp);
+    txtCompareNote->setTextFormat(Qt::PlainText);
+    txtCompareNote->setWordWrap(true);
+    txtCompareNote->setVisible(false);
+    grpLayout->addWidget(txtCompareNote);
 
     grpLayout->addWidget(new QLabel(QStringLiteral("コマンド内容："), grp));
     memoRsPortSettings_CmdStr = new QPlainTextEdit(grp);
@@ -542,8 +553,10 @@ void TFormMain::menuFile_SaveLogClick() {
     // Taken now: lines that come while the dialog is open are not in the file.
     const QString text = VisibleLogPane()->Text();
     QString path =
-        QStringLiteral("pjconfig_log_%1.txt")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+        QDir(LogSaveFolder())
+            .filePath(
+                QStringLiteral("pjconfig_log_%1.txt")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     if (!f_Dialogs.AskSaveFileName(QStringLiteral("ログを保存"),
                                    QStringLiteral("テキストファイル (*.txt);;すべてのファイル (*)"),
                                    path)) {
@@ -590,9 +603,32 @@ void TFormMain::btnRsPortSettings_WriteClick() {
     if (f_Transfer->IsRunning()) {
         return;
     }
-    if (f_Dialogs.AskYesNo(kConfirmWrite, kCaptionConfirm)) {
+    // "未設定" erases the device's setting: the question says so.
+    const QString question =
+        f_Transfer->WriteErases() ? EraseConfirmText(RsPortIndex() + 1) : kConfirmWrite;
+    if (f_Dialogs.AskYesNo(question, kCaptionConfirm)) {
         f_Transfer->DoProcess_WriteRsPortSettings();
     }
+}
+
+void TFormMain::DoProcess_ShowProgress(const QString& a_Text) {
+    if (a_Text.isEmpty()) {
+        statusBar()->clearMessage();
+        if (f_BusyCursor) {
+            QApplication::restoreOverrideCursor();
+            f_BusyCursor = false;
+        }
+        return;
+    }
+    if (!f_BusyCursor) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        f_BusyCursor = true;
+    }
+    statusBar()->showMessage(a_Text);
+}
+
+void TFormMain::DoProcess_WriteLog(const QString& a_Text) {
+    DoProcess_WriteDebugMemo(a_Text);
 }
 
 void TFormMain::DoProcess_ShowReadSettings(int a_RsPortNum) {
@@ -648,15 +684,32 @@ void TFormMain::DoProcess_UpdateGui_lvPjSettings(const TPjSettings* a_PjSettings
 void TFormMain::DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_PjSettings) {
     const bool readBack = a_PjSettings != nullptr && f_PjSettingsList_Read.IsExists(a_PjSettings);
     lvPjSettings->setColumnHidden(2, !readBack);
-    lvPjSettings->setColumnWidth(1, readBack ? kComparedColumnWidth : kValueColumnWidth);
+    // Beside each other the two value columns share the pane, so that both
+    // are whole in sight without scrolling sideways.
+    QHeaderView* header = lvPjSettings->header();
+    header->setSectionResizeMode(1, readBack ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header->setSectionResizeMode(2, readBack ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!readBack) {
+        lvPjSettings->setColumnWidth(1, kValueColumnWidth);
+    }
     f_Comparison = {};
     if (readBack) {
         f_Comparison = CompareReadBack(
             *a_PjSettings, AssignedSettingOf(a_PjSettings, f_PjSettingsList_Read, f_PjSettingsList,
                                              f_RsPortSettingsList));
-        lvPjSettings->setColumnWidth(2, kComparedColumnWidth);
     }
+    // Whose values each column holds: the device's beside the library's.
+    lvPjSettings->headerItem()->setText(1,
+                                        readBack ? kCompareDeviceHeader : QStringLiteral("設定値"));
     lvPjSettings->headerItem()->setText(2, f_Comparison.Header);
+    txtCompareNote->setVisible(readBack);
+    txtCompareNote->setText(readBack ? ComparisonNote(f_Comparison) : QString());
+    txtCompareNote->setStyleSheet(
+        readBack && f_Comparison.HasLibrary &&
+                std::any_of(f_Comparison.Rows.cbegin(), f_Comparison.Rows.cend(),
+                            [](const TComparedRow& a_Row) { return a_Row.Differs; })
+            ? QStringLiteral("color: %1;").arg(kDifferingColor.name())
+            : QString());
     int row = 0;
     for (int g = 0; g < lvPjSettings->topLevelItemCount(); ++g) {
         QTreeWidgetItem* group = lvPjSettings->topLevelItem(g);
@@ -836,7 +889,14 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
         DoProcess_AssignProbeMatch(f_FormPjSettings->ProbeAssignment());
         DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));
     }
-    if (f_IsComPortOpenBtnOn) {
-        DoProcess_ComPortOpen();
+    // The port the user opened is opened again; a failure here is none of
+    // the user's doing, so the log says whose it was and what to do.
+    if (f_IsComPortOpenBtnOn && !DoProcess_ComPortOpen()) {
+        DoProcess_WriteDebugMemo(
+            QStringLiteral(
+                "プロジェクター通信設定を閉じたため通信ポート %1 を自動で開き直しましたが、"
+                "開けませんでした。USB アダプターなどをつなぎ直してから［Open］を押して"
+                "ください。")
+                .arg(ComPortNum()));
     }
 }

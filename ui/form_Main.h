@@ -91,6 +91,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QPushButton* btnPjSettingsList_ItemChange;
     QPushButton* btnAddReadSettings;
     QTreeWidget* lvPjSettings;
+    // Beside a read-back entry: what its comparison shows, in one line.
+    QLabel* txtCompareNote;
     QPlainTextEdit* memoRsPortSettings_CmdStr;
     TLogPane* memoLog;
     QAction* menuFile_SaveLog;
@@ -156,6 +158,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     void ShowErrorMessage(const QString& a_Text) override;
     void ShowInformationMessage(const QString& a_Text) override;
     void DoProcess_ShowReadSettings(int a_RsPortNum) override;
+    // The step in the status line and a busy cursor while a dialogue waits.
+    void DoProcess_ShowProgress(const QString& a_Text) override;
+    void DoProcess_WriteLog(const QString& a_Text) override;
 
     TDialogSeam& f_Dialogs;
     Tmod_IF_ForHardware* f_IF_ForHardware = nullptr;
@@ -182,6 +187,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // What the settings view shows beside a read-back entry; no rows otherwise.
     TReadBackComparison f_Comparison;
     bool f_FillingComPortList = false;
+    bool f_BusyCursor = false;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     QTimer* tmrCtsLamp;

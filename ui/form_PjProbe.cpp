@@ -5,6 +5,7 @@
 #include "DialogSeam.h"
 #include "WindowPlacement.h"
 #include "dm_IF_Pj.h"
+#include "wf_Messages.h"
 #include "wf_SettingIds.h"
 
 #include <QComboBox>
@@ -141,11 +142,10 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
 
     auto* progressRow = new QHBoxLayout;
     pbProbe = new QProgressBar(this);
-    pbProbe->setRange(0, 1);
-    pbProbe->setValue(0);
-    pbProbe->setFormat(QStringLiteral("%v / %m"));
     txtStatus = new QLabel(this);
     txtStatus->setTextFormat(Qt::PlainText);
+    // A run that finds nothing says what to check next, over a few lines.
+    txtStatus->setWordWrap(true);
     progressRow->addWidget(pbProbe, 1);
     progressRow->addWidget(txtStatus, 2);
     layout->addLayout(progressRow);
@@ -183,7 +183,13 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
     connect(lvProbeResult, &QTableWidget::itemSelectionChanged, this,
             &TFormPjProbe::DoProcess_UpdateGui);
     connect(cmbRsPort, &QComboBox::currentIndexChanged, this, &TFormPjProbe::DoProcess_UpdateGui);
+    connect(lvProbeResult, &QTableWidget::itemChanged, this, [this] {
+        if (!f_Probe.IsRunning() && TickedRows() != f_CountedTicks) {
+            DoProcess_ShowRowsDone();
+        }
+    });
     resize(860, 600);
+    DoProcess_ShowRowsDone();
     DoProcess_UpdateGui();
 }
 
@@ -225,6 +231,7 @@ void TFormPjProbe::btnStartClick() {
         txtStatus->setText(QStringLiteral("判定する設定にチェックを付けてください。"));
         return;
     }
+    f_CountedTicks = TickedRows();
     // Results of an earlier run go, of unticked rows too, and with them the
     // choice: they would pass for this run's.
     lvProbeResult->clearSelection();
@@ -247,7 +254,7 @@ void TFormPjProbe::btnStartClick() {
         case TPjProbe::TResult::Done:
             txtStatus->setText(
                 matched.isEmpty()
-                    ? QStringLiteral("完了：一致する設定はありません。")
+                    ? QStringLiteral("完了：") + kMsg_ProbeNoMatch
                     : QStringLiteral("完了：%1 件の設定が一致しました。").arg(matched.size()));
             break;
         case TPjProbe::TResult::Cancelled:
@@ -315,9 +322,48 @@ void TFormPjProbe::DoProcess_UpdateGui() {
                          ProbeTakeNote(chosen));
 }
 
+QList<int> TFormPjProbe::TickedRows() const {
+    QList<int> rows;
+    for (int row = 0; row < lvProbeResult->rowCount(); ++row) {
+        if (lvProbeResult->item(row, kColName)->checkState() == Qt::Checked) {
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+void TFormPjProbe::DoProcess_ShowRowsDone() {
+    // Rows, not sends: settings that share a request count one each, and a
+    // setting without one counts as soon as it is skipped.
+    int total = 0;
+    int done = 0;
+    if (f_Probe.IsRunning() || !f_TableRowOf.isEmpty()) {
+        total = static_cast<int>(f_Probe.Rows().size());
+        for (const TPjProbeRow& row : f_Probe.Rows()) {
+            if (row.Outcome != TPjProbeOutcome::NotProbed &&
+                row.Outcome != TPjProbeOutcome::Cancelled) {
+                ++done;
+            }
+        }
+    }
+    if (!f_Probe.IsRunning()) {
+        const QList<int> ticked = TickedRows();
+        if (ticked != f_CountedTicks) {
+            // Ticks changed since the last run: the next run's rows.
+            f_CountedTicks = ticked;
+            total = static_cast<int>(ticked.size());
+            done = 0;
+        }
+    }
+    pbProbe->setRange(0, std::max(1, total));
+    pbProbe->setValue(done);
+    pbProbe->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
+}
+
 void TFormPjProbe::DoProcess_ShowProbeProgress(int a_SendsDone, int a_SendCount, int a_Row) {
-    pbProbe->setRange(0, std::max(1, a_SendCount));
-    pbProbe->setValue(a_SendsDone);
+    Q_UNUSED(a_SendsDone)
+    Q_UNUSED(a_SendCount)
+    DoProcess_ShowRowsDone();
     if (a_Row >= 0) {
         txtStatus->setText(
             QStringLiteral("「%1」を確認しています…").arg(f_Probe.Rows()[a_Row].PjSettingName));
@@ -327,6 +373,7 @@ void TFormPjProbe::DoProcess_ShowProbeProgress(int a_SendsDone, int a_SendCount,
 
 void TFormPjProbe::DoProcess_ShowProbeRow(int a_Row, const TPjProbeRow& a_Result) {
     DoProcess_ShowRow(f_TableRowOf.value(a_Row, -1), a_Result);
+    DoProcess_ShowRowsDone();
 }
 
 void TFormPjProbe::DoProcess_ShowRow(int a_TableRow, const TPjProbeRow& a_Result) {

@@ -73,6 +73,10 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
 
     void DoProcess_ShowRow(int a_TableRow, const TPjProbeRow& a_Result);
     void DoProcess_UpdateGui();
+    // The counter: rows with their result of the rows ticked for this run,
+    // or, before a run, none of the rows ticked now.
+    void DoProcess_ShowRowsDone();
+    QList<int> TickedRows() const;
     // The probe's row shown in the table's selected row; -1 without one.
     int SelectedProbeRow() const;
 
@@ -84,6 +88,7 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
     TLogPane* f_memoLog;
     // Probe row -> table row, for the run that is going on or was last.
     QList<int> f_TableRowOf;
+    QList<int> f_CountedTicks;  // the ticks the counter was last set for
     int f_TakenRow = -1;
     int f_TakenRsPortIndex = -1;
 };

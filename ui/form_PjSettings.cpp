@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +68,13 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     btnAdd = new QPushButton(QStringLiteral("追加..."), this);
     btnDel = new QPushButton(QStringLiteral("削除"), this);
     txtEditDeleted = RedBoldLabel(QStringLiteral("※ プリセットのため削除不可"), this);
+    // The row keeps the red label's room while it is hidden: its width does
+    // not jump between a preset and a user entry, and the dialog's least
+    // width has room for all of it (squeezed below that, "追加..." would
+    // cover the chooser's arrow).
+    QSizePolicy keepsRoom = txtEditDeleted->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    txtEditDeleted->setSizePolicy(keepsRoom);
     top->addWidget(cmbPjSettingsList);
     top->addWidget(btnAdd);
     top->addWidget(btnDel);
@@ -89,8 +97,12 @@ TFormPjSettings::TFormPjSettings(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     edtPjSettingName = new QLineEdit(panelMain);
     btnPjSettingNameEdit = new QPushButton(QStringLiteral("設定名編集"), panelMain);
     txtEditDisabled = RedBoldLabel(QStringLiteral("※ プリセットのため編集不可"), panelMain);
+    // Enter there is "確定", not the default button: a name typed and
+    // confirmed by Enter must not throw the opening's work away.
+    edtPjSettingName->installEventFilter(this);
     nameRow->addWidget(edtPjSettingName, 1);
     nameRow->addWidget(btnPjSettingNameEdit);
+    txtEditDisabled->setSizePolicy(keepsRoom);
     nameRow->addWidget(txtEditDisabled);
     panel->addLayout(nameRow);
 
@@ -215,7 +227,10 @@ bool TFormPjSettings::Init_BeforeFormShow(const TPjSettings* a_PjSettings_Read,
                                           int a_Type_Open_PjSetting_From) {
     f_ComSettings = TMyComPortSettings();
     f_ProbeAssignment = TPjProbeAssignment();
-    setMinimumSize(size());
+    // Never smaller than at opening, nor than its rows need: below that
+    // Qt squeezes the controls over each other.
+    setMinimumSize(size().expandedTo(layout()->minimumSize()));
+    resize(size().expandedTo(minimumSize()));
     try {
         // In mode 1 the read-back copy is appended as the current entry.
         f_Editor.Init(IniFileFullPath(), a_PjSettings_Read, a_Type_Open_PjSetting_From);
@@ -253,6 +268,18 @@ void TFormPjSettings::showEvent(QShowEvent* a_Event) {
 void TFormPjSettings::hideEvent(QHideEvent* a_Event) {
     QObject::disconnect(f_IdleConnection);
     QDialog::hideEvent(a_Event);
+}
+
+bool TFormPjSettings::eventFilter(QObject* a_Watched, QEvent* a_Event) {
+    if (a_Watched == edtPjSettingName && a_Event->type() == QEvent::KeyPress &&
+        f_Editor.PjSettingNameEditing()) {
+        const int key = static_cast<QKeyEvent*>(a_Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnPjSettingNameEditClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(a_Watched, a_Event);
 }
 
 void TFormPjSettings::done(int a_Result) {

@@ -99,6 +99,8 @@ class TFormPjSettings : public QDialog {
   protected:
     void showEvent(QShowEvent* a_Event) override;
     void hideEvent(QHideEvent* a_Event) override;
+    // Enter in the name box confirms the name instead of closing the dialog.
+    bool eventFilter(QObject* a_Watched, QEvent* a_Event) override;
 
   private:
     void DoProcess_FillChooser(const TPjSettings* a_PjSettings);

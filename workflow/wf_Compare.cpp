@@ -1,5 +1,6 @@
 #include "wf_Compare.h"
 
+#include "CL_TextEscape.h"
 #include "CL_cls_PjSettings.h"
 #include "IniFile.h"
 #include "cls_RsPortSettings.h"
@@ -43,6 +44,7 @@ TKeyValues DeviceKeyValues(const TPjSettings* a_Setting) {
 TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings* a_Library) {
     TReadBackComparison comparison;
     comparison.Header = a_Library != nullptr ? a_Library->PjSettingName() : kChooserNoSetting;
+    comparison.HasLibrary = a_Library != nullptr;
     const QStringList device = SettingsViewValues(&a_Read);
     const QStringList library = SettingsViewValues(a_Library);
     for (qsizetype i = 0; i < device.size(); ++i) {
@@ -50,6 +52,25 @@ TReadBackComparison CompareReadBack(const TPjSettings& a_Read, const TPjSettings
             {device[i], library.value(i), a_Library != nullptr && device[i] != library.value(i)});
     }
     return comparison;
+}
+
+QString ComparisonNote(const TReadBackComparison& a_Comparison) {
+    if (!a_Comparison.HasLibrary) {
+        return QStringLiteral(
+            "この RS ポートには設定が割り当てられていないため、比べる設定は"
+            "ありません。");
+    }
+    const auto differing = std::count_if(a_Comparison.Rows.cbegin(), a_Comparison.Rows.cend(),
+                                         [](const TComparedRow& a_Row) { return a_Row.Differs; });
+    // The name is the user's: escaped, it cannot break the line.
+    const QString name = EscapeControls(a_Comparison.Header);
+    if (differing == 0) {
+        return QStringLiteral("対象機器の設定は、割り当てた「%1」とすべて一致しています。")
+            .arg(name);
+    }
+    return QStringLiteral("赤字の %1 行は、対象機器の値が割り当てた「%2」と異なります。")
+        .arg(differing)
+        .arg(name);
 }
 
 namespace {

@@ -20,7 +20,16 @@ struct TComparedRow {
 struct TReadBackComparison {
     QString Header;            // the library setting's name, or "未設定"
     QList<TComparedRow> Rows;  // one per row of the settings view, in order
+    bool HasLibrary = false;   // a setting is assigned to compare with
 };
+
+// The head of the read-back's own column beside the library's: whose values.
+inline const QString kCompareDeviceHeader = QStringLiteral("対象機器");
+
+// One line under the view that says what the comparison shows: what red
+// means and how many rows are red, that the two match, or that there is
+// nothing to compare with.
+QString ComparisonNote(const TReadBackComparison& a_Comparison);
 
 // The view's rows of a_Read beside a_Library. With no library setting the
 // column stays empty and nothing is marked: there is nothing to compare with.

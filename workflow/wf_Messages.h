@@ -39,3 +39,24 @@ inline QString CmdNotSendableText(const QString& a_SettingName, int a_CmdIndex) 
 // The direct projector link could not open its port or send.
 inline const QString kMsg_PjSendFailed =
     QStringLiteral("コマンド送信に失敗しました。\r\nCOMポートが使用可能か確認してください。");
+// The name of RS port a_RsPortNum as the port selector shows it.
+inline QString RsPortName(int a_RsPortNum) {
+    return QStringLiteral("RS-232C-%1").arg(a_RsPortNum);
+}
+// Writing "未設定" erases what the device holds for the port: asked for by
+// name, "いいえ" being the default of every question.
+inline QString EraseConfirmText(int a_RsPortNum) {
+    return QStringLiteral(
+               "%1 には設定が割り当てられていません（未設定）。\r\n"
+               "書き込むと、対象機器が %1 に保持しているプロジェクター通信設定は"
+               "削除されます。\r\n削除しますか？")
+        .arg(RsPortName(a_RsPortNum));
+}
+// The probe found no setting: what to look at next, for the dialog and the
+// command line.
+inline const QString kMsg_ProbeNoMatch = QStringLiteral(
+    "一致する設定はありません。次を確認してください。\n"
+    "・ケーブルとその結線（ストレート／クロス、つないだ端子）\n"
+    "・プロジェクターのシリアル端子と、メニューで RS-232C による制御が有効か\n"
+    "・スタンバイモード（省電力の待機中は通信しない機種があります）\n"
+    "・ライブラリにない設定：プロジェクターの説明書のコマンドで設定を追加してください");

@@ -32,6 +32,16 @@ const QString kReadDoneNoSetting =
     QStringLiteral("読み込みが完了しました。\r\nプロジェクター通信設定がありません。");
 const QString kWriteDone = QStringLiteral(
     "書き込みが完了しました。\r\n［対象機器から設定を読み込む］により結果を確認してください。");
+const QString kEraseDone = QStringLiteral(
+    "削除が完了しました。\r\n対象機器の %1 のプロジェクター通信設定を削除しました。\r\n"
+    "［対象機器から設定を読み込む］により結果を確認してください。");
+const QString kLogWritten = QStringLiteral("%1 に「%2」を書き込みました。");
+const QString kLogErased =
+    QStringLiteral("%1 のプロジェクター通信設定を対象機器から削除しました（未設定を書き込み）。");
+
+// Mode start, communication settings, five commands.
+constexpr int kAllSteps = 7;
+constexpr int kStepsWithoutSetting = 2;
 
 const QString kReadInterrupted = QStringLiteral("読み込みを中断しました。\r\n");
 const QString kWriteInterrupted = QStringLiteral("書き込みを中断しました。\r\n");
@@ -44,11 +54,15 @@ const QString kModeMayRemain = QStringLiteral(
     "接続を確認し、もう一度読み込みを行ってください。");
 
 using TStep = std::function<bool()>;
+// Step number (the mode start is 1) and its name.
+using TProgress = std::function<void(int, const QString&)>;
 
 // The first step that fails names itself: "（1）" for the communication
 // settings, "（2-1）" to "（2-5）" for the five commands.
 QString RunSteps(const QString& a_FailurePrefix, const TStep& a_ComStep,
-                 const std::function<bool()>& a_HasSetting, const std::vector<TStep>& a_CmdSteps) {
+                 const std::function<bool()>& a_HasSetting, const std::vector<TStep>& a_CmdSteps,
+                 const TProgress& a_Progress) {
+    a_Progress(2, QStringLiteral("1"));
     if (!a_ComStep()) {
         return a_FailurePrefix + kSendFailed.arg(QStringLiteral("（1）"));
     }
@@ -56,6 +70,7 @@ QString RunSteps(const QString& a_FailurePrefix, const TStep& a_ComStep,
         return {};
     }
     for (std::size_t i = 0; i < a_CmdSteps.size(); ++i) {
+        a_Progress(static_cast<int>(i) + 3, QStringLiteral("2-%1").arg(i + 1));
         if (!a_CmdSteps[i]()) {
             return a_FailurePrefix + kSendFailed.arg(QStringLiteral("（2-%1）").arg(i + 1));
         }
@@ -99,6 +114,7 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     const auto running = qScopeGuard([this] {
         f_Running = false;
         f_Data.Link->SetWaitsAborted(false);
+        f_Host.DoProcess_ShowProgress(QString());
     });
     f_Cancelled = false;
     f_Interrupted = false;
@@ -131,6 +147,10 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
             f_Host.DoProcess_ComPortOpen();
         }
         const QString& prefix = a_Kind == TKind::Read ? kReadFailed : kWriteFailed;
+        const int total = a_Kind == TKind::Write && AssignedSetting(rsPortNum) == nullptr
+                              ? kStepsWithoutSetting
+                              : kAllSteps;
+        DoProcess_Progress(a_Kind, rsPortNum, 1, total, QStringLiteral("開始"));
         // Stopped before anything went out: nothing to end.
         f_StartSent = !f_Cancelled && !f_Interrupted && link.IsPortOpen();
         if (!f_StartSent || !link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Start, true)) {
@@ -177,6 +197,17 @@ void TSettingsTransfer::Interrupt() {
     }
     f_Interrupted = true;
     f_Data.Link->SetWaitsAborted(true);
+}
+
+void TSettingsTransfer::DoProcess_Progress(TKind a_Kind, int a_RsPortNum, int a_Step, int a_Total,
+                                           const QString& a_Name) const {
+    f_Host.DoProcess_ShowProgress(QStringLiteral("%1 %2：手順 %3 / %4（%5）…")
+                                      .arg(a_Kind == TKind::Read ? QStringLiteral("読み込み中")
+                                                                 : QStringLiteral("書き込み中"),
+                                           RsPortName(a_RsPortNum))
+                                      .arg(a_Step)
+                                      .arg(a_Total)
+                                      .arg(a_Name));
 }
 
 std::function<bool()> TSettingsTransfer::Guarded(std::function<bool()> a_Send) const {
@@ -239,6 +270,9 @@ QString TSettingsTransfer::DoProcess_ReadSteps(int a_RsPortNum) {
                     R::riPowerStatusNotify_Running,
                     link.SendCmd_ForPjConfig_RequestPowerStatNotifyCmd(n, pjpsRunning, true));
             }),
+        },
+        [this, n](int a_Step, const QString& a_Name) {
+            DoProcess_Progress(TKind::Read, n, a_Step, kAllSteps, a_Name);
         });
 }
 
@@ -268,12 +302,20 @@ QString TSettingsTransfer::DoProcess_WriteSteps(int a_RsPortNum) {
                 return link.SendCmd_ForPjConfig_SetPowerStatNotifyCmd(
                     n, pjpsRunning, cmds.PowerStatusNotify_Running, true);
             }),
+        },
+        [this, n, setting](int a_Step, const QString& a_Name) {
+            DoProcess_Progress(TKind::Write, n, a_Step,
+                               setting != nullptr ? kAllSteps : kStepsWithoutSetting, a_Name);
         });
 }
 
 const TPjSettings* TSettingsTransfer::AssignedSetting(int a_RsPortNum) const {
     const int id = f_Data.RsPortSettingsList->Items(a_RsPortNum - 1)->PjSettingId();
     return f_Data.PjSettingsList->GetItem(id);
+}
+
+bool TSettingsTransfer::WriteErases() const {
+    return AssignedSetting(f_Host.RsPortIndex() + 1) == nullptr;
 }
 
 QString TSettingsTransfer::WriteRefusalText(const TPjSettingsList& a_List,
@@ -309,10 +351,21 @@ void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_S
             a_Kind == TKind::Read ? pjcExecType_Quit_WithoutUpdate : pjcExecType_Quit_WithUpdate,
             false);
     }
+    // Nothing waits any more: the message box is no busy time.
+    f_Host.DoProcess_ShowProgress(QString());
     if (!f_FailureText.isEmpty()) {
         f_Host.ShowErrorMessage(f_FailureText);
     } else if (a_Kind == TKind::Write) {
-        f_Host.ShowInformationMessage(kWriteDone);
+        const TPjSettings* written = AssignedSetting(a_RsPortNum);
+        const QString port = RsPortName(a_RsPortNum);
+        if (written == nullptr) {
+            f_Host.DoProcess_WriteLog(kLogErased.arg(port));
+            f_Host.ShowInformationMessage(kEraseDone.arg(port));
+        } else {
+            f_Host.DoProcess_WriteLog(
+                kLogWritten.arg(port, EscapeControls(written->PjSettingName())));
+            f_Host.ShowInformationMessage(kWriteDone);
+        }
     } else if (f_Data.PjSettings_ReadTemp->PjSettings().PjSettingId() != 0) {
         DoProcess_StoreReadSettings(a_RsPortNum);
         f_Host.ShowInformationMessage(kReadDone);

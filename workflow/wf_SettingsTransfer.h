@@ -29,6 +29,13 @@ class TSettingsTransferHost {
     // A read stored a setting as the read-back entry of a_RsPortNum (1 or 2):
     // show it. Called before the completion message.
     virtual void DoProcess_ShowReadSettings(int a_RsPortNum) = 0;
+    // The step a dialogue waits on, as a status line ("読み込み中 RS-232C-1：
+    // 手順 5 / 7（2-3）…"); empty once it has ended, before its message. A
+    // host without a status line ignores it.
+    virtual void DoProcess_ShowProgress(const QString& /*a_Text*/) {}
+    // A line for the log of what the dialogue did to the device; a host
+    // whose messages already say it ignores it.
+    virtual void DoProcess_WriteLog(const QString& /*a_Text*/) {}
 };
 
 // The objects the dialogues work on; the host owns them all.
@@ -71,6 +78,9 @@ class TSettingsTransfer {
     // the write's error message; empty when it can. Null (no setting, which
     // erases the device's) can always be written.
     static QString WriteRefusalText(const TPjSettingsList& a_List, const TPjSettings* a_Setting);
+    // Whether a write now would erase the device's setting for the host's
+    // RS port: the port has no setting assigned, and "no setting" is sent.
+    bool WriteErases() const;
     // Copies the collected answers into the read-back entry of a_RsPortNum,
     // stops taking projector-configuration answers and lets the host show it.
     void DoProcess_StoreReadSettings(int a_RsPortNum);
@@ -93,6 +103,10 @@ class TSettingsTransfer {
   private:
     enum class TKind { Read, Write };
     TResult DoProcess_Transfer(TKind a_Kind);
+    // Tells the host which of a_Total steps is under way (1 for the mode
+    // start) and names it as its failure message would ("1", "2-3").
+    void DoProcess_Progress(TKind a_Kind, int a_RsPortNum, int a_Step, int a_Total,
+                            const QString& a_Name) const;
     QString DoProcess_ReadSteps(int a_RsPortNum);
     QString DoProcess_WriteSteps(int a_RsPortNum);
     QString StartFailureText(TKind a_Kind) const;

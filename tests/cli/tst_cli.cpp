@@ -7,6 +7,7 @@
 #include "SampleSettings.h"
 #include "SimPtyEndpoint.h"
 #include "TestFiles.h"
+#include "TextColumns.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
@@ -137,6 +138,7 @@ class TestCli : public QObject {
     void badUsage();
     void helpPrintsTheUsage_data();
     void helpPrintsTheUsage();
+    void versionPrintsOneLine();
     void refusedByTheSettings_data();
     void refusedByTheSettings();
     void writeRefusesCommandThatIsNoHex_data();
@@ -690,6 +692,10 @@ void TestCli::writeSettingThenReadBack() {
     // "未設定" takes the setting off the port, in the file and in the device.
     const TRun none = Run({"write", "--port", Port(), "2", "--setting", "未設定"});
     QCOMPARE(none.Exit, 0);
+    QCOMPARE(none.Err,
+             QStringLiteral("削除が完了しました。\n対象機器の RS-232C-2 のプロジェクター通信"
+                            "設定を削除しました。\n結果は --verify または read で確認で"
+                            "きます。\n"));
     rsPorts.Load(f_Ini);
     QCOMPARE(rsPorts.Items(1)->PjSettingId(), 0);
     QCOMPARE(f_Sim->StoredComField(2), QStringLiteral("00"));
@@ -805,7 +811,14 @@ void TestCli::verifyComparesWhatTheDeviceStores() {
     QCOMPARE(run.Exit, exit);
     // The write's message without the hint (the read-back follows), the
     // read-back's, then what the device holds or what differs.
-    QCOMPARE(run.Err, kWriteDoneVerifying + outcome);
+    // Writing "未設定" is told as the deletion it is.
+    const QString written =
+        setting == u"未設定"
+            ? QStringLiteral(
+                  "削除が完了しました。\n対象機器の RS-232C-1 のプロジェクター通信設定を"
+                  "削除しました。\n")
+            : kWriteDoneVerifying;
+    QCOMPARE(run.Err, written + outcome);
     QCOMPARE(run.Out, QString());
 }
 
@@ -1192,7 +1205,7 @@ void TestCli::badUsage_data() {
     QTest::newRow("no command") << QStringList{}
                                 << "no command given (list, read, write, status, send or probe)";
     QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
-    QTest::newRow("unknown option") << QStringList{"list", "--force"} << "Unknown option 'force'.";
+    QTest::newRow("unknown option") << QStringList{"list", "--force"} << "unknown option --force";
     QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
                                   << "--verbose given more than once";
     QTest::newRow("read without port") << QStringList{"read", "1"} << "read: --port PORT is needed";
@@ -1208,7 +1221,7 @@ void TestCli::badUsage_data() {
         << QStringList{"read", "--port", "PORT", "1", "--verify"}
         << "read: --verify does not belong here";
     QTest::newRow("add without a name")
-        << QStringList{"read", "--port", "PORT", "1", "--add"} << "Missing value after '--add'.";
+        << QStringList{"read", "--port", "PORT", "1", "--add"} << "missing value after '--add'";
     QTest::newRow("compare and add")
         << QStringList{"read", "--port", "PORT", "1", "--compare", "Sony", "--add", "x"}
         << "read: --compare and --add do not go together";
@@ -1244,7 +1257,7 @@ void TestCli::badUsage_data() {
     QTest::newRow("escape in a command")
         << QStringList{"er\x1b[2Jase"} << "unknown command \"er\\x1B[2Jase\"";
     QTest::newRow("bell in an option")
-        << QStringList{"list", "--fo\ao"} << "Unknown option 'fo\\x07o'.";
+        << QStringList{"list", "--fo\ao"} << "unknown option --fo\\x07o";
     QTest::newRow("line break in the RS port")
         << QStringList{"read", "--port", "PORT", "1\npjconfig-cli: done"}
         << "read: the RS port number is 1 or 2, not \"1\\x0Apjconfig-cli: done\"";
@@ -1278,8 +1291,32 @@ void TestCli::helpPrintsTheUsage() {
     QCOMPARE(run.Exit, 0);
     QVERIFY2(run.Out.startsWith(QStringLiteral("Usage: pjconfig-cli ")), qPrintable(run.Out));
     for (const char* command : {"list", "read", "write", "status", "send", "probe"}) {
-        QVERIFY2(run.Out.contains(QStringLiteral("\n  %1 ").arg(command)), command);
+        QVERIFY2(run.Out.contains(QRegularExpression(QStringLiteral("\n  %1[ \n]").arg(command))),
+                 command);
     }
+    // Each option explained: the global ones on a line of their own, the
+    // others in their command's text.
+    for (const char* option : {"--ini FILE ", "--verbose ", "--json ", "--help ", "--version "}) {
+        QVERIFY2(run.Out.contains(QStringLiteral("\n  ") + QLatin1String(option)), option);
+    }
+    for (const char* option : {"--add NAME", "--compare NAME", "--setting NAME", "--verify",
+                               "--wait", "--assign RSPORT"}) {
+        QVERIFY2(run.Out.count(QLatin1String(option)) >= 2, option);  // synopsis and text
+    }
+    for (const QString& line : run.Out.split(u'\n')) {
+        QVERIFY2(DisplayColumns(line) <= 80, qPrintable(line));
+    }
+    QCOMPARE(run.Err, QString());
+    QVERIFY(!QFile::exists(f_Ini));
+}
+
+void TestCli::versionPrintsOneLine() {
+    const TRun run = Run({"--version"});
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^pjconfig-cli \\d+\\.\\d+\\.\\d+\\.\\d+\n$"))
+                 .match(run.Out)
+                 .hasMatch(),
+             qPrintable(run.Out));
     QCOMPARE(run.Err, QString());
     QVERIFY(!QFile::exists(f_Ini));
 }

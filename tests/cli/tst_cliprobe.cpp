@@ -8,6 +8,7 @@
 #include "SimPtyEndpoint.h"
 #include "TestFiles.h"
 #include "cls_RsPortSettings.h"
+#include "wf_Messages.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <QtTest>
 
 #include <memory>
@@ -208,6 +210,12 @@ void TestCliProbe::noMatch() {
     QCOMPARE(run.Exit, 1);
     QCOMPARE(run.Out, QStringLiteral("RICOH\t応答あり・不一致\t%1\t3D 53 50 53 3A 30 F2\n")
                           .arg(run.Out.section(u'\t', 2, 2)));
+    // What to check next: the cable, the projector's port and menu, standby,
+    // a setting the library lacks.
+    QCOMPARE(run.Err, kMsg_ProbeNoMatch + u'\n');
+    for (const char* word : {"ケーブル", "RS-232C", "スタンバイ", "ライブラリにない"}) {
+        QVERIFY2(run.Err.contains(QString::fromUtf8(word)), word);
+    }
 }
 
 void TestCliProbe::portThatDoesNotOpen() {
@@ -261,7 +269,8 @@ void TestCliProbe::assign_data() {
         << 6;
     QTest::newRow("no match, nothing assigned")
         << QStringList{"Sony"} << 0 << 1 << -1 << 1
-        << QStringLiteral("一致する設定がないため、割り当てていません。\n") << 6;
+        << kMsg_ProbeNoMatch + QStringLiteral("\n一致する設定がないため、割り当てていません。\n")
+        << 6;
     // The assignment keeps only the id: one that names no setting alone is
     // never saved, and the old assignment stays.
     const QString mend = QStringLiteral(

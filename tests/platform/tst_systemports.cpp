@@ -1,7 +1,9 @@
 #include "SystemPorts.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QSerialPortInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSystemPorts : public QObject {
@@ -58,14 +60,29 @@ void TestSystemPorts::portNames() {
 void TestSystemPorts::systemListEndsWithTheExtraPorts() {
     const QByteArray old = qgetenv("PJCONFIG_EXTRA_PORTS");
     const auto restore = qScopeGuard([&] { qputenv("PJCONFIG_EXTRA_PORTS", old); });
-    qputenv("PJCONFIG_EXTRA_PORTS", "/tmp/pj-extra-a;/tmp/pj-extra-b");
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a");
+    const QString b = dir.filePath("b");
+    const QString gone = dir.filePath("gone");
+    for (const QString& path : {a, b}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+#ifdef Q_OS_UNIX
+    // A simulator's link whose line has gone.
+    QVERIFY(QFile::link(dir.filePath("no-line"), gone));
+#endif
+    qputenv("PJCONFIG_EXTRA_PORTS", (a + ';' + gone + ';' + b).toLocal8Bit());
 
     QStringList expected;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
         expected << port.portName();
     }
-    expected << "/tmp/pj-extra-a"
-             << "/tmp/pj-extra-b";
+    expected << a;
+#ifdef Q_OS_WIN
+    expected << gone;  // not to be checked there
+#endif
+    expected << b;
     QCOMPARE(SystemComPortNames(), expected);
 }
 

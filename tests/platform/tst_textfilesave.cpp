@@ -23,7 +23,46 @@ class TestTextFileSave : public QObject {
   private slots:
     void savesOnlyOverARegularFile_data();
     void savesOnlyOverARegularFile();
+    void eachSystemsForm_data();
+    void eachSystemsForm();
 };
+
+void TestTextFileSave::eachSystemsForm_data() {
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    const int plain = int(TTextFileForm::Plain);
+    const int windows = int(TTextFileForm::Windows);
+    QTest::newRow("Linux: UTF-8 and LF as the text is")
+        << plain << QStringLiteral("[1] 送-> a\n[2] b")
+        << QByteArray("[1] \xE9\x80\x81-> a\n[2] b");
+    // Old Notepad shows it whole: BOM, CR LF, and a line end after the last.
+    QTest::newRow("Windows: BOM, CR LF, a final line end")
+        << windows << QStringLiteral("[1] 送-> a\n[2] b")
+        << QByteArray("\xEF\xBB\xBF[1] \xE9\x80\x81-> a\r\n[2] b\r\n");
+    QTest::newRow("Windows: a final line end is not doubled") << windows << QStringLiteral("a\n")
+                                                              << QByteArray(
+                                                                     "\xEF\xBB\xBF"
+                                                                     "a\r\n");
+    QTest::newRow("Windows: CR LF in the text stays one line end")
+        << windows << QStringLiteral("a\r\nb")
+        << QByteArray(
+               "\xEF\xBB\xBF"
+               "a\r\nb\r\n");
+    QTest::newRow("Windows: an empty log") << windows << QString() << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestTextFileSave::eachSystemsForm() {
+    QFETCH(int, form);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(TextFileBytes(text, TTextFileForm(form)), bytes);
+    // What the file holds, in one piece.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QCOMPARE(SaveTextFile(path, text, nullptr, TTextFileForm(form)), QString());
+    QCOMPARE(ReadAll(path), bytes);
+}
 
 void TestTextFileSave::savesOnlyOverARegularFile_data() {
     QTest::addColumn<QString>("kind");

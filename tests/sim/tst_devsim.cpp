@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TextColumns.h"
+
 namespace {
 
 QByteArray Frames(const QStringList& a_Contents) {
@@ -31,6 +33,7 @@ class TestDevSim : public QObject {
     void takesEachModelAndBatteryLevel();
     void rejectsBadOptions_data();
     void rejectsBadOptions();
+    void helpWithin80Columns();
     void dialogue_data();
     void dialogue();
 
@@ -165,6 +168,18 @@ void TestDevSim::takesEachModelAndBatteryLevel() {
     l_Port.write(Frames({QStringLiteral("@CSL ?VLT"), QStringLiteral("@RUN ?PJP:0")}));
     const QByteArray l_Expected = Frames(answers);
     QCOMPARE(ReadAnswer(l_Port, l_Expected.size()), l_Expected);
+}
+
+void TestDevSim::helpWithin80Columns() {
+    QProcess help;
+    help.start(QStringLiteral(PJ_DEVSIM_PATH), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(10000));
+    QCOMPARE(help.exitCode(), 0);
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("--projector")), qPrintable(text));
+    for (const QString& line : text.split(u'\n')) {
+        QVERIFY2(DisplayColumns(line) <= 80, qPrintable(line));
+    }
 }
 
 void TestDevSim::rejectsBadOptions_data() {

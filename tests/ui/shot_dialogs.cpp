@@ -1,5 +1,7 @@
 // Shows one dialog filled with sample data, for the screenshots in docs/.
-// Not a test: `shot_dialogs pjsettings|cmdedit` under a virtual display.
+// Not a test: `shot_dialogs pjsettings|cmdedit` under a virtual display;
+// `shot_dialogs pjsettings preset [least]` shows the first preset instead,
+// at the least width the dialog allows with "least".
 #include "CL_cls_PjSettings.h"
 #include "DialogSeam.h"
 #include "MyAppData.h"
@@ -48,6 +50,13 @@ int main(int argc, char* argv[]) {
 
     TFormPjSettings settings(dialogs);
     settings.Init_BeforeFormShow(nullptr, 0);
+    if (app.arguments().value(2) == QLatin1String("preset")) {
+        if (app.arguments().value(3) == QLatin1String("least")) {
+            settings.resize(settings.minimumSize());
+        }
+        settings.show();
+        return app.exec();
+    }
     settings.cmbPjSettingsList->setCurrentIndex(settings.cmbPjSettingsList->count() - 1);
     settings.lvCmdList->selectRow(0);
     settings.memoLog()->appendPlainText(

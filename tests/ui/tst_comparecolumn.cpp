@@ -2,6 +2,7 @@
 // RS port: the third column, its header, and the rows that differ marked.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -104,13 +105,33 @@ void TestCompareColumn::readBackBesideTheAssignedSetting() {
     QCOMPARE(ViewRow(view, 7)->text(1), QString());
     QCOMPARE(ViewRow(view, 7)->text(2), QStringLiteral("50,57,52,3F,0D"));
     QCOMPARE(MarkedRows(view), QList<int>{7});
-    // Both columns in sight in the pane.
+    // Whose values each column holds, and what red means, said once.
+    QCOMPARE(view->headerItem()->text(1), QStringLiteral("対象機器"));
+    QVERIFY(form.txtCompareNote->isVisible());
+    QCOMPARE(form.txtCompareNote->text(),
+             QStringLiteral("赤字の 1 行は、対象機器の値が割り当てた「EPSON」と異なります。"));
+    // Both columns whole in the pane at the window's size: no scrolling
+    // sideways.
+    QCoreApplication::processEvents();
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
     QVERIFY(view->header()->sectionViewportPosition(2) + view->columnWidth(2) <=
-            view->viewport()->width() + view->columnWidth(2) / 2);
+            view->viewport()->width());
+    QVERIFY(view->columnWidth(1) >= 200 && view->columnWidth(2) >= 200);
+
+    // Written again and read back: the note says the two now match.
+    form.cmbPjSettingsList->setCurrentIndex(2);
+    f_App->Dialogs.QueueYesNo(true);
+    Click(form.btnRsPortSettings_Write);
+    Read(1);
+    QCOMPARE(MarkedRows(view), QList<int>{});
+    QCOMPARE(form.txtCompareNote->text(),
+             QStringLiteral("対象機器の設定は、割り当てた「EPSON」とすべて一致しています。"));
 
     // A registered setting shows alone again, unmarked.
     form.cmbPjSettingsList->setCurrentIndex(1);
     QVERIFY(view->isColumnHidden(2));
+    QCOMPARE(view->headerItem()->text(1), QStringLiteral("設定値"));
+    QVERIFY(!form.txtCompareNote->isVisible());
     QCOMPARE(MarkedRows(view), QList<int>{});
 
     // RS port 2 has no setting assigned: the column says so and stays empty.
@@ -118,6 +139,9 @@ void TestCompareColumn::readBackBesideTheAssignedSetting() {
     Read(2);
     QVERIFY(!view->isColumnHidden(2));
     QCOMPARE(view->headerItem()->text(2), QStringLiteral("未設定"));
+    QCOMPARE(form.txtCompareNote->text(),
+             QStringLiteral("この RS ポートには設定が割り当てられていないため、比べる設定はありま"
+                            "せん。"));
     for (int r = 0; r < 10; ++r) {
         QCOMPARE(ViewRow(view, r)->text(2), QString());
     }

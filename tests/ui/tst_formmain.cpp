@@ -5,10 +5,13 @@
 #include "StatusLamp.h"
 #include "wf_Messages.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -297,26 +300,66 @@ void TestFormMain::assignAndWrite() {
 
     // The chooser previews another setting; the saved one is written.
     f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("Sony"));
+    // While the dialogue waits: the step in the status line, a busy cursor.
+    QStringList steps;
+    bool busyThroughout = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        const QString step = f_App->Form->statusBar()->currentMessage();
+        if (!step.isEmpty() && !steps.contains(step)) {
+            steps << step;
+            busyThroughout = busyThroughout && QApplication::overrideCursor() != nullptr &&
+                             QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        }
+    });
+    watch.start(1);
+    bool idleAtMessage = false;
+    f_App->Dialogs.OnShow = [&](const TDialogRecord& a_Record) {
+        if (a_Record.Kind == TDialogKind::Information) {
+            idleAtMessage = QApplication::overrideCursor() == nullptr &&
+                            f_App->Form->statusBar()->currentMessage().isEmpty();
+        }
+    };
     f_App->Dialogs.QueueYesNo(true);
     f_App->Form->btnRsPortSettings_WriteClick();
+    watch.stop();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Question),
+             QStringList{QStringLiteral("対象機器に設定を書き込みますか？")});
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information).size(), 1);
     QTRY_COMPARE(f_App->Sim.StoredComField(1), QStringLiteral("042001102"));
     QCOMPARE(f_App->Sim.StoredCmdField(1, QStringLiteral("PON")), QStringLiteral("06020000000002"));
     QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    QCOMPARE(steps.value(0), QStringLiteral("書き込み中 RS-232C-1：手順 1 / 7（開始）…"));
+    QCOMPARE(steps.value(4), QStringLiteral("書き込み中 RS-232C-1：手順 5 / 7（2-3）…"));
+    QCOMPARE(steps.size(), 7);
+    QVERIFY(busyThroughout);
+    QVERIFY(idleAtMessage);
+    QVERIFY(LogTexts(f_App->Form->memoLog)
+                .contains(QStringLiteral("RS-232C-1 に「NEC」を書き込みました。")));
 }
 
 void TestFormMain::writeWithoutAssignment() {
+    // "未設定" erases the device's setting: asked and reported as a deletion.
     QVERIFY(Start());
     f_App->Sim.SetStoredComField(1, QStringLiteral("031010505"));
     f_App->Form->btnComPort_OpenClick();
     f_App->Dialogs.QueueYesNo(true);
     f_App->Form->btnRsPortSettings_WriteClick();
     QTRY_COMPARE(f_App->Sim.StoredComField(1), QStringLiteral("00"));
-    QVERIFY(LogTexts(f_App->Form->memoLog).contains(QStringLiteral("送-> @PJC:1 >COM 00")));
+    QCOMPARE(
+        f_App->Dialogs.Texts(TDialogKind::Question),
+        QStringList{QStringLiteral(
+            "RS-232C-1 には設定が割り当てられていません（未設定）。\r\n書き込むと、対象機器が "
+            "RS-232C-1 に保持しているプロジェクター通信設定は削除されます。\r\n削除しますか？")});
+    const QStringList log = LogTexts(f_App->Form->memoLog);
+    QVERIFY(log.contains(QStringLiteral("送-> @PJC:1 >COM 00")));
+    QVERIFY(log.contains(QStringLiteral(
+        "RS-232C-1 のプロジェクター通信設定を対象機器から削除しました（未設定を書き込み）。")));
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information),
-             QStringList{QStringLiteral("書き込みが完了しました。\r\n［対象機器から設定を読み込む］"
-                                        "により結果を確認してください。")});
+             QStringList{QStringLiteral(
+                 "削除が完了しました。\r\n対象機器の RS-232C-1 のプロジェクター通信設定を削除しま"
+                 "した。\r\n［対象機器から設定を読み込む］により結果を確認してください。")});
 }
 
 void TestFormMain::answersNoToTheConfirmation() {
@@ -326,9 +369,10 @@ void TestFormMain::answersNoToTheConfirmation() {
     f_App->Dialogs.QueueYesNo(false);
     f_App->Form->btnRsPortSettings_ReadClick();
     f_App->Form->btnRsPortSettings_WriteClick();
-    QCOMPARE(
-        f_App->Dialogs.Texts(TDialogKind::Question),
-        (QStringList{"対象機器から設定を読み込みますか？", "対象機器に設定を書き込みますか？"}));
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Question).value(0),
+             QStringLiteral("対象機器から設定を読み込みますか？"));
+    // No setting is assigned: the question is the erase's.
+    QVERIFY(f_App->Dialogs.Texts(TDialogKind::Question).value(1).endsWith("削除しますか？"));
     QCOMPARE(f_App->Dialogs.Records()[0].Caption, QStringLiteral("確認"));
     QTest::qWait(100);
     QVERIFY(f_App->Sim.ReceivedFrames().isEmpty());

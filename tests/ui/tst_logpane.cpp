@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
@@ -48,6 +50,8 @@ class TestLogPane : public QObject {
     void saveLog_data();
     void saveLog();
     void saveLogCancelled();
+    void saveLogStartsInTheDocuments_data();
+    void saveLogStartsInTheDocuments();
     void failedSaveLeavesTheFile();
     void saveRefusesWhatIsNoFile_data();
     void saveRefusesWhatIsNoFile();
@@ -282,6 +286,47 @@ void TestLogPane::saveLogCancelled() {
     SaveLogFromMenu();
     QCOMPARE(f_App->Dialogs.Records().size(), 1);
     QCOMPARE(QDir(f_App->Dir.path()).entryList(QDir::Files), before);
+}
+
+void TestLogPane::saveLogStartsInTheDocuments_data() {
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("the documents folder") << true;
+    QTest::newRow("home, without one") << false;
+}
+
+void TestLogPane::saveLogStartsInTheDocuments() {
+    // Never the program's folder (here the test's, where the executable
+    // and its settings file are): it may be read-only, or go with the
+    // program.
+#ifdef Q_OS_UNIX
+    QFETCH(bool, documentsExist);
+    QTemporaryDir home;
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("ドキュメント"));
+    QVERIFY(QDir().mkpath(QDir(home.path()).filePath(QStringLiteral(".config"))));
+    WriteAll(QDir(home.path()).filePath(QStringLiteral(".config/user-dirs.dirs")),
+             "XDG_DOCUMENTS_DIR=\"$HOME/\xe3\x83\x89\xe3\x82\xad\xe3\x83\xa5\xe3\x83\xa1"
+             "\xe3\x83\xb3\xe3\x83\x88\"\n");
+    if (documentsExist) {
+        QVERIFY(QDir().mkdir(documents));
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    f_App->Dialogs.QueueFileName(std::nullopt);
+    SaveLogFromMenu();
+    const QStringList suggested = f_App->Dialogs.Texts(TDialogKind::SaveFileName);
+    QCOMPARE(suggested.size(), 1);
+    const QFileInfo file(suggested[0]);
+    QCOMPARE(file.absolutePath(), documentsExist ? documents : home.path());
+    QVERIFY2(file.fileName().startsWith(QStringLiteral("pjconfig_log_")), qPrintable(suggested[0]));
+#else
+    QSKIP("the documents folder of this system is not the test's to move");
+#endif
 }
 
 void TestLogPane::failedSaveLeavesTheFile() {

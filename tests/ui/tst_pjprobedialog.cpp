@@ -71,6 +71,7 @@ class TestPjProbeDialog : public QObject {
     void namesEachPreset();
     void takingAMatchAssignsAndSaves();
     void escapeCancelsTheRun();
+    void noMatchSaysWhatToCheck();
     void portThatWillNotOpen();
     void secondRunKeepsNoEarlierMatch();
 
@@ -181,8 +182,14 @@ void TestPjProbeDialog::namesEachPreset() {
     OnProbe([&](TFormPjProbe* a_Probe) {
         QCOMPARE(a_Probe->lvProbeResult->rowCount(), 6);
         QCOMPARE(QApplication::focusWidget(), a_Probe->btnStart);
+        // The counter counts rows ticked, not requests sent.
+        QCOMPARE(a_Probe->pbProbe->text(), QStringLiteral("0 / 6"));
+        TickOnly(a_Probe, {"Sony", "EPSON"});
+        QCOMPARE(a_Probe->pbProbe->text(), QStringLiteral("0 / 2"));
+        TickOnly(a_Probe, {"Sony", "EPSON", "RICOH", "NEC", "Panasonic", kCopy});
         QTest::mouseClick(a_Probe->btnStart, Qt::LeftButton);
-        QCOMPARE(a_Probe->pbProbe->value(), 5);  // the copy went out with EPSON
+        // Six rows, though the copy went out with EPSON in five requests.
+        QCOMPARE(a_Probe->pbProbe->text(), QStringLiteral("6 / 6"));
         QCOMPARE(a_Probe->btnCancel->text(), QStringLiteral("閉じる"));
         for (int row = 0; row < 6; ++row) {
             const QString result = Cell(a_Probe, row, TFormPjProbe::kColResult);
@@ -304,6 +311,22 @@ void TestPjProbeDialog::escapeCancelsTheRun() {
     QCOMPARE(f_Sim->ReceivedRaw().size(), 8);
     QVERIFY(!WasWritten(f_App->IniPath()));
     QVERIFY(f_App->PjSettings->isVisible());
+}
+
+void TestPjProbeDialog::noMatchSaysWhatToCheck() {
+    TSimProjectorFaults faults;
+    faults.WrongByte = true;
+    Start(QStringLiteral("RICOH"), faults);
+    OpenSettings();
+    OnProbe([](TFormPjProbe* a_Probe) {
+        TickOnly(a_Probe, {"RICOH"});
+        QTest::mouseClick(a_Probe->btnStart, Qt::LeftButton);
+        QCOMPARE(Cell(a_Probe, 2, TFormPjProbe::kColResult), QStringLiteral("応答あり・不一致"));
+        QCOMPARE(a_Probe->txtStatus->text(), QStringLiteral("完了：") + kMsg_ProbeNoMatch);
+        QCOMPARE(a_Probe->pbProbe->text(), QStringLiteral("1 / 1"));
+        QCOMPARE(QApplication::focusWidget(), a_Probe->btnCancel);
+    });
+    f_App->PjSettings->btnProbeClick();
 }
 
 void TestPjProbeDialog::portThatWillNotOpen() {

@@ -52,6 +52,7 @@ class TestPjSettingsDialog : public QObject {
     void addThroughThePromptUntilTheLimit();
     void deleteAddAndOkResetsThePort();
     void cancelChangesNothing();
+    void reopenAfterTheDialogThatFailsSaysWhy();
     void portCorrectionThatCannotBeSaved();
     void okWithAFullDiskKeepsTheDialogOpen();
     void readBackEntryIsAddedAsUserEntry();
@@ -240,6 +241,27 @@ void TestPjSettingsDialog::cancelChangesNothing() {
     QCOMPARE(ReadAll(f_App->IniPath()), ini);
     QCOMPARE(f_App->Form->RsPortSettingsList().Items(0)->PjSettingId(), 2);
     QCOMPARE(f_App->Form->PjSettingsList().Count(), 3);
+}
+
+void TestPjSettingsDialog::reopenAfterTheDialogThatFailsSaysWhy() {
+    // The adapter went away while the port was open; closing the dialog
+    // still tries the port the user opened, and the log says it was that.
+    StartMain(Ini(1));
+    f_App->Form->btnComPort_OpenClick();
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    f_App->Pty.HangUp();
+    QTRY_VERIFY(!f_App->Link->IsPortOpen());
+    QFile::remove(f_App->Pty.PortPath());
+    const qsizetype before = LogTexts(f_App->Form->memoLog).size();
+    OnNextModal([this](QWidget*) { f_App->PjSettings->reject(); });
+    f_App->Form->menuTools_PjSettingsClick();
+    QVERIFY(!f_App->Form->IsComPortOpenBtnOn());
+    const QStringList log = LogTexts(f_App->Form->memoLog).mid(before);
+    QCOMPARE(log.size(), 2);  // the open's failure, then whose it was
+    QCOMPARE(log[1], QStringLiteral("プロジェクター通信設定を閉じたため通信ポート %1 を自動で開き"
+                                    "直しましたが、開けませんでした。USB アダプターなどをつなぎ直し"
+                                    "てから［Open］を押してください。")
+                         .arg(f_App->Pty.PortPath()));
 }
 
 void TestPjSettingsDialog::portCorrectionThatCannotBeSaved() {

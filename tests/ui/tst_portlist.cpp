@@ -34,6 +34,7 @@ class TestPortList : public QObject {
     void otherPortChosenWhileTheFirstIsAway();
     void emptyListStaysOpenable();
     void unchangedWhileThePortIsOpen();
+    void extraPortThatGoesIsLikeAnAdapterPulled();
 
   private:
     // Opens the drop-down as the operator does, then closes it again.
@@ -201,6 +202,32 @@ void TestPortList::unchangedWhileThePortIsOpen() {
     QVERIFY(!f_App->Form->IsComPortOpenBtnOn());
     OpenDropDown(false);
     QCOMPARE(Items(combo), QStringList{"ttyUSB0"});
+}
+
+void TestPortList::extraPortThatGoesIsLikeAnAdapterPulled() {
+    // A simulator named in PJCONFIG_EXTRA_PORTS ends: its link points
+    // nowhere, nothing is chosen, and the log says so once.
+    TFormMain& form = *f_App->Form;
+    const QString device = f_App->Pty.PortPath();
+    form.SetComPortSource([device] {
+        return ComPortEntries({{"ttyS9", {}, {}}}, device, ExtraComPortPresent);
+    });
+    OpenDropDown(false);
+    QCOMPARE(form.cmbComPortList->currentText(), device);
+
+    f_App->Pty.HangUp();
+    OpenDropDown(false);
+    OpenDropDown(false);
+    QCOMPARE(Items(form.cmbComPortList), QStringList{"ttyS9"});
+    QCOMPARE(form.cmbComPortList->currentIndex(), -1);
+    const QStringList lines = form.memoLog->Text().split(u'\n').filter(device);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QStringLiteral("見つからなくなりました")), qPrintable(lines[0]));
+
+    // The simulator back on the same link: chosen again.
+    QVERIFY(f_App->Pty.Start(device));
+    OpenDropDown(false);
+    QCOMPARE(form.cmbComPortList->currentText(), device);
 }
 
 QTEST_MAIN(TestPortList)

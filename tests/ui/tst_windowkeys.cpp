@@ -2,6 +2,7 @@
 // control, offscreen on a 1920 x 1080 screen; where the windows appear, and
 // labels that fit.
 #include "CL_cls_PjSettings.h"
+#include "WidgetDialogs.h"
 #include "form_CmdEdit.h"
 #include "form_PjProbe.h"
 
@@ -9,7 +10,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -47,10 +52,17 @@ class TestWindowKeys : public QObject {
     void keys_data();
     void keys();
     void tabLeavesTheCommandListAndReachesOk();
+    void altAndF10OpenTheMenus_data();
+    void altAndF10OpenTheMenus();
+    void enterInTheNameBoxConfirms_data();
+    void enterInTheNameBoxConfirms();
     void undoInTheAfterBox();
     void windowsCentred_data();
     void windowsCentred();
     void labelsFit();
+    void addPromptShowsItsTitle();
+    void settingsRowsDoNotOverlap_data();
+    void settingsRowsDoNotOverlap();
     void probeTableTextsFit();
 
   private:
@@ -361,6 +373,105 @@ void TestWindowKeys::tabLeavesTheCommandListAndReachesOk() {
     QCOMPARE(saved.Items(2)->PjSettingName(), QStringLiteral("会議室 A"));
 }
 
+void TestWindowKeys::altAndF10OpenTheMenus_data() {
+    // Key, and the modifiers its press and its release carry.
+    QTest::addColumn<QList<int>>("keys");  // pressed in order, released in reverse
+    QTest::addColumn<int>("pressModifiers");
+    QTest::addColumn<int>("releaseModifiers");
+    QTest::addColumn<bool>("opens");
+    const int alt = Qt::AltModifier;
+    const int none = Qt::NoModifier;
+    // As X11 and Windows send it, Alt set on its own press; and without.
+    QTest::newRow("Alt") << QList<int>{Qt::Key_Alt} << alt << none << true;
+    QTest::newRow("Alt without its modifier") << QList<int>{Qt::Key_Alt} << none << none << true;
+    QTest::newRow("F10") << QList<int>{Qt::Key_F10} << none << none << true;
+    QTest::newRow("Alt with another key")
+        << QList<int>{Qt::Key_Alt, Qt::Key_X} << alt << alt << false;
+}
+
+void TestWindowKeys::altAndF10OpenTheMenus() {
+    // From the focused control of the main window the first menu opens (the
+    // style here does not draw the lit title that Qt's own Alt gives), and
+    // the arrows go on to the next.
+    QFETCH(QList<int>, keys);
+    QFETCH(int, pressModifiers);
+    QFETCH(int, releaseModifiers);
+    QFETCH(bool, opens);
+    QWidget* window = Open(TWin::Main);
+    QVERIFY(window != nullptr);
+    Focus(window, f_App->Form->cmbComPortList);
+    QWidget* focus = QApplication::focusWidget();
+    for (const int key : keys) {
+        QTest::keyPress(focus, Qt::Key(key), Qt::KeyboardModifiers(pressModifiers));
+    }
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        QTest::keyRelease(focus, Qt::Key(*key), Qt::KeyboardModifiers(releaseModifiers));
+    }
+    QMenuBar* bar = f_App->Form->menuBar();
+    if (!opens) {
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(bar->activeAction() == nullptr);
+        return;
+    }
+    QVERIFY(bar->activeAction() != nullptr);
+    QCOMPARE(bar->activeAction()->text(), QStringLiteral("ファイル"));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->title(), QStringLiteral("ファイル"));
+    QTest::keyClick(menu, Qt::Key_Right);
+    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    QCOMPARE(menu->title(), QStringLiteral("ツール"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+void TestWindowKeys::enterInTheNameBoxConfirms_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // empty: the name is taken
+    // Typed key by key, so in letters the test can type.
+    QTest::newRow("a new name") << "Room B"
+                                << "";
+    QTest::newRow("the name of another entry") << "Sony"
+                                               << "指定した設定名は登録済です。";
+    QTest::newRow("spaces only") << "  "
+                                 << "未入力、またはスペースのみの場合は登録できません。";
+}
+
+void TestWindowKeys::enterInTheNameBoxConfirms() {
+    // Enter in the open name box is "確定": the dialog stays, with the work
+    // of this opening, whether the name is taken or refused.
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TFormPjSettings* dialog = f_App->PjSettings.get();
+    QVERIFY(Open(TWin::PjSettings) != nullptr);
+    f_App->Dialogs.QueueText(QStringLiteral("会議室 A"));
+    dialog->btnAddClick();
+    QCOMPARE(dialog->cmbPjSettingsList->currentText(), QStringLiteral("会議室 A"));
+    dialog->ApplicationEvents1Idle();
+    Focus(dialog, dialog->btnPjSettingNameEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    dialog->ApplicationEvents1Idle();
+    QCOMPARE(QApplication::focusWidget(), dialog->edtPjSettingName);
+    dialog->edtPjSettingName->selectAll();
+    QTest::keyClicks(dialog->edtPjSettingName, typed);
+    f_App->Dialogs.Clear();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->Editor().PjSettingsList().Count(), 3);
+    if (message.isEmpty()) {
+        QCOMPARE(f_App->Dialogs.Records().size(), 0);
+        QVERIFY(!dialog->Editor().PjSettingNameEditing());
+        QCOMPARE(dialog->cmbPjSettingsList->currentText(), typed);
+    } else {
+        QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information), QStringList{message});
+        QVERIFY(dialog->Editor().PjSettingNameEditing());
+        QCOMPARE(dialog->cmbPjSettingsList->currentText(), QStringLiteral("会議室 A"));
+    }
+}
+
 void TestWindowKeys::undoInTheAfterBox() {
     QVERIFY(Open(TWin::CmdEdit) != nullptr);
     QPlainTextEdit* box = f_CmdEdit->memoCmdStr_AfterModify;
@@ -452,6 +563,77 @@ void TestWindowKeys::labelsFit() {
         const QString text = list->item(row, 0)->text();
         QVERIFY2(margins + list->fontMetrics().horizontalAdvance(text) <= list->columnWidth(0),
                  qPrintable(text));
+    }
+}
+
+void TestWindowKeys::addPromptShowsItsTitle() {
+    // The real prompt of "追加...": wide enough for its whole title and the
+    // title bar's buttons beside it.
+    const QString caption = QStringLiteral("プロジェクター設定の追加");
+    int width = -1;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (prompt == nullptr) {
+            return;
+        }
+        if (QTest::qWaitForWindowExposed(prompt) && prompt->windowTitle() == caption) {
+            width = prompt->width();
+            needed = prompt->fontMetrics().horizontalAdvance(caption) + 120;
+        }
+        prompt->reject();
+    });
+    TWidgetDialogs dialogs;
+    QString value;
+    QVERIFY(!dialogs.InputText(caption, QStringLiteral("設定名："), value));
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+void TestWindowKeys::settingsRowsDoNotOverlap_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("this system's font") << 1.0;
+    // Windows' UI font draws Japanese wider than the Linux stand-in.
+    QTest::newRow("a wider font") << 1.3;
+}
+
+void TestWindowKeys::settingsRowsDoNotOverlap() {
+    // A preset is shown at every opening (Sony comes first): its red label
+    // in the top row must leave the chooser its arrow, at the width the
+    // dialog opens with and at the least it can be given.
+    QFETCH(double, scale);
+    TFormPjSettings* dialog = f_App->PjSettings.get();
+    QFont font = dialog->font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    dialog->setFont(font);
+    QVERIFY(dialog->Init_BeforeFormShow(nullptr, 0));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->txtEditDeleted->isVisible());
+    const QList<QWidget*> top{dialog->cmbPjSettingsList, dialog->btnAdd, dialog->btnDel,
+                              dialog->txtEditDeleted, dialog->btnProbe};
+    const QList<QWidget*> name{dialog->edtPjSettingName, dialog->btnPjSettingNameEdit,
+                               dialog->txtEditDisabled};
+    for (const bool least : {false, true}) {
+        if (least) {
+            dialog->resize(dialog->minimumSize());
+        }
+        QTRY_COMPARE(dialog->size(), least ? dialog->minimumSize() : dialog->size());
+        QCoreApplication::processEvents();
+        for (const QList<QWidget*>& row : {top, name}) {
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                const QRect a(row[i]->mapTo(dialog, QPoint()), row[i]->size());
+                QVERIFY2(row[i]->width() >= row[i]->minimumSizeHint().width(),
+                         qPrintable(row[i]->objectName() + QString::number(i)));
+                QVERIFY2(dialog->rect().contains(a), qPrintable(QString::number(i)));
+                for (qsizetype j = i + 1; j < row.size(); ++j) {
+                    const QRect b(row[j]->mapTo(dialog, QPoint()), row[j]->size());
+                    QVERIFY2(!a.intersects(b), qPrintable(QStringLiteral("%1 and %2, %3 wide")
+                                                              .arg(i)
+                                                              .arg(j)
+                                                              .arg(dialog->width())));
+                }
+            }
+        }
     }
 }
 
