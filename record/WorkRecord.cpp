@@ -184,7 +184,7 @@ QString AppendWorkRecord(const QString& a_Folder, const TWorkRecordEntry& a_Entr
 }
 
 bool TWorkRecordFilter::Accepts(const TWorkRecordEntry& a_Entry) const {
-    return (Place.isEmpty() || a_Entry.Place == Place) &&
+    return (!Place.has_value() || a_Entry.Place == *Place) &&
            (Since.isNull() || a_Entry.Time.date() >= Since);
 }
 

@@ -72,9 +72,10 @@ struct TWorkRecordRead {
     QStringList Warnings;             // a line skipped, a file that would not open
 };
 
-// What to read: entries of a place (empty: all) from a day on (null: all).
+// What to read: entries of a place (none: all; an empty one is the entries
+// without a place) from a day on (null: all).
 struct TWorkRecordFilter {
-    QString Place;
+    std::optional<QString> Place;
     QDate Since;
     bool Accepts(const TWorkRecordEntry& a_Entry) const;
 };

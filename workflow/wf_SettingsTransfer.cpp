@@ -207,6 +207,7 @@ QString TSettingsTransfer::WriteRefusalText(const TPjSettings* a_Setting) {
 
 void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed) {
     if (f_Cancelled) {
+        f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, {}, true);
         return;
     }
     // Whenever the device took the start, it leaves the mode again; its
@@ -216,6 +217,7 @@ void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_S
             a_Kind == TKind::Read ? pjcExecType_Quit_WithoutUpdate : pjcExecType_Quit_WithUpdate,
             false);
     }
+    f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, f_FailureText, false);
     if (!f_FailureText.isEmpty()) {
         f_Host.ShowErrorMessage(f_FailureText);
     } else if (a_Kind == TKind::Write) {

@@ -29,6 +29,12 @@ class TSettingsTransferHost {
     // A read stored a setting as the read-back entry of a_RsPortNum (1 or 2):
     // show it. Called before the completion message.
     virtual void DoProcess_ShowReadSettings(int a_RsPortNum) = 0;
+    // A dialogue that went to the device has ended: a_FailureText is the
+    // error message about to show (empty: success), a_Cancelled says that
+    // Cancel() ended it. Called before the outcome message, so that a record
+    // of it is kept first; a read's answers are still in PjSettings_ReadTemp.
+    virtual void DoProcess_TransferEnded(bool /*a_IsWrite*/, int /*a_RsPortNum*/,
+                                         const QString& /*a_FailureText*/, bool /*a_Cancelled*/) {}
 };
 
 // The objects the dialogues work on; the host owns them all.

@@ -57,6 +57,9 @@ QFont ReportFont(qreal a_Points, bool a_Bold = false) {
     QFont font(WorkReportFontFamily());
     font.setPointSizeF(a_Points);
     font.setBold(a_Bold);
+    // Substituted glyphs (ligatures, the font's alternate figures) lose
+    // their characters in the PDF's text: a search would not find "1.2".
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -178,7 +181,11 @@ void DrawEntries(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries) 
 
 QString WorkReportFontFamily() {
     static const QString family = [] {
-        const QStringList wanted{QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"),
+        // IPAGothic before Noto Sans CJK JP: Noto draws a kanji and its
+        // radical (一 U+4E00, ⼀ U+2F00) with one glyph, and the PDF's text
+        // then gives the radical, so that a search for "一覧" or "大会議室"
+        // finds nothing.
+        const QStringList wanted{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
                                  QStringLiteral("Yu Gothic"), QStringLiteral("Meiryo"),
                                  QStringLiteral("MS Gothic")};
         const QStringList families = QFontDatabase::families();
@@ -189,8 +196,9 @@ QString WorkReportFontFamily() {
         }
         // A platform without a font configuration (the offscreen one) may
         // not list the system's fonts: load the usual files.
-        for (const char* file : {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-                                 "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf"}) {
+        for (const char* file : {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                 "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+                                 "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
             const QStringList loaded = QFontDatabase::applicationFontFamilies(id);
             for (const QString& name : wanted) {
