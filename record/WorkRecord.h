@@ -49,6 +49,9 @@ struct TWorkRecordEntry {
     bool IsDone() const { return Outcome == kWorkOutcomeDone; }
     bool IsCancelled() const { return Outcome == kWorkOutcomeCancelled; }
 };
+// Qt's texts and times move as their bytes: a list of a year's entries grows
+// without copying each one.
+Q_DECLARE_TYPEINFO(TWorkRecordEntry, Q_RELOCATABLE_TYPE);
 
 // The entry as one line of the file, line break included. Every text is a
 // JSON string with its control characters escaped: nothing in a name or a

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 const QString kAllPlaces = QStringLiteral("（すべての場所）");
 const QString kNoPlace = QStringLiteral("（場所なし）");
@@ -70,6 +72,13 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
     lvRecord->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvRecord->setWordWrap(false);
     lvRecord->horizontalHeader()->setStretchLastSection(true);
+    // What was done and how it ended first; the values after (the CSV keeps
+    // its own order).
+    const int firstColumns[] = {0, 1, 5, 4, 6, 17, 19, 20, 18, 2, 3};
+    for (int visual = 0; visual < static_cast<int>(std::size(firstColumns)); ++visual) {
+        QHeaderView* header = lvRecord->horizontalHeader();
+        header->moveSection(header->visualIndex(firstColumns[visual]), visual);
+    }
     layout->addWidget(lvRecord, 1);
 
     txtStatus = new QLabel(this);

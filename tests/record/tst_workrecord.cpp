@@ -56,6 +56,7 @@ class TestWorkRecord : public QObject {
     void killDuringAppendKeepsEarlierEntries();
     void fullDiskIsReportedAndKeepsEarlierEntries();
     void oneFilePerYearAndTheFilter();
+    void largeFileReadInPiecesInOrder();
     void csvMatchesTheGoldenFile();
 };
 
@@ -86,6 +87,17 @@ void TestWorkRecord::lineIsOneEscapedLine() {
     entry.ComparedWith = QStringLiteral("Sony");
     entry.Equal = false;
     entry.Differences = {QStringLiteral("Baudrate"), QStringLiteral("Cmd_PowerOn")};
+    // A line written by hand: other spacing, order and keys; still escaped.
+    const std::optional<TWorkRecordEntry> byHand = ParseWorkRecordLine(
+        "{ \"op\": \"probe\", \"place\": \"A\\tB\", \"note\": 1,\n"
+        "  \"time\": \"2026-03-04T10:20:30+09:00\", \"rsport\": 2 }");
+    QVERIFY(byHand.has_value());
+    QCOMPARE(byHand->Operation, TWorkOperation::Probe);
+    QCOMPARE(byHand->Place, QStringLiteral("A\\x09B"));
+    QCOMPARE(byHand->RsPort, 2);
+    QCOMPARE(byHand->Time.toUTC(), QDateTime(QDate(2026, 3, 4), QTime(1, 20, 30), Qt::UTC));
+    QVERIFY(!ParseWorkRecordLine("{\"op\": \"erase\", \"time\": \"2026-03-04T10:20:30Z\"}"));
+
     const std::optional<TWorkRecordEntry> read = ParseWorkRecordLine(WorkRecordLine(entry));
     QVERIFY(read.has_value());
     QCOMPARE(read->Equal, std::optional<bool>(false));
@@ -255,6 +267,31 @@ void TestWorkRecord::oneFilePerYearAndTheFilter() {
     const TWorkRecordRead read = ReadWorkRecord(dir.path(), filter);
     QCOMPARE(read.Entries.size(), 1);
     QCOMPARE(read.Entries[0].Time.date(), QDate(2026, 1, 2));
+}
+
+void TestWorkRecord::largeFileReadInPiecesInOrder() {
+    // Over a megabyte: read on several threads, one piece each.
+    QByteArray bytes;
+    const int count = 2000;
+    for (int i = 1; i <= count; ++i) {
+        bytes += i == 1234 ? QByteArray("not an entry\n")
+                           : WorkRecordLine(SampleEntry(kMarch, QStringLiteral("%1 ").arg(i) +
+                                                                    QString(300, u'x')));
+    }
+    bytes += WorkRecordLine(SampleEntry(kMarch, QStringLiteral("cut"))).left(30);
+    QVERIFY(bytes.size() > 1 << 20);
+    const TWorkRecordRead read = ParseWorkRecordBytes(bytes, QStringLiteral("f"));
+    QCOMPARE(read.Entries.size(), count - 1);
+    int expected = 1;
+    for (const TWorkRecordEntry& entry : read.Entries) {
+        expected += expected == 1234 ? 1 : 0;
+        QVERIFY(entry.Place.startsWith(QStringLiteral("%1 ").arg(expected)));
+        ++expected;
+    }
+    QCOMPARE(read.Warnings.size(), 2);
+    QVERIFY2(read.Warnings[0].contains(QStringLiteral("1234 行目")), qPrintable(read.Warnings[0]));
+    QVERIFY2(read.Warnings[1].contains(QStringLiteral("2001 行目")), qPrintable(read.Warnings[1]));
+    QVERIFY(read.Warnings[1].contains(QStringLiteral("切れています")));
 }
 
 void TestWorkRecord::csvMatchesTheGoldenFile() {
