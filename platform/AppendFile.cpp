@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,12 +47,18 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     if (info.Kind != TPathKind::Missing && info.Kind != TPathKind::Regular) {
         return NotRegularReason(info.Kind);
     }
-    QFile file(a_Path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    QFile file;
+#ifdef Q_OS_UNIX
+    // A new file is the user's alone from its first moment.
+    const int fd = ::open(QFile::encodeName(a_Path).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return qt_error_string(errno);
+    }
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return file.errorString();
     }
-#ifdef Q_OS_UNIX
     // What was opened, not what the path showed a moment before.
     struct stat opened {};
     if (::fstat(file.handle(), &opened) != 0) {
@@ -59,6 +66,11 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     }
     if (!S_ISREG(opened.st_mode)) {
         return NotRegularReason(PathInfoOf(opened).Kind);
+    }
+#else
+    file.setFileName(a_Path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return file.errorString();
     }
 #endif
     QByteArray bytes;

@@ -1191,9 +1191,23 @@ void TestCli::badUsage_data() {
     QTest::addColumn<QString>("reason");
     const QString waitRange =
         QStringLiteral("send: --wait needs a number of milliseconds from 0 to 600000");
-    QTest::newRow("no command") << QStringList{}
-                                << "no command given (list, read, write, status, send or probe)";
+    QTest::newRow("no command")
+        << QStringList{} << "no command given (list, read, write, status, send, probe or record)";
     QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
+    QTest::newRow("record without an output")
+        << QStringList{"record", "--place", "A"}
+        << "record: one of --csv FILE, --pdf FILE or --json is needed";
+    QTest::newRow("record with two outputs")
+        << QStringList{"--json", "record", "--csv", "x.csv"}
+        << "record: one of --csv FILE, --pdf FILE or --json is needed";
+    QTest::newRow("record from no day")
+        << QStringList{"record", "--json", "--since", "2026-02-30"}
+        << "record: --since takes a day as YYYY-MM-DD, not \"2026-02-30\"";
+    QTest::newRow("place on list")
+        << QStringList{"list", "--place", "A"} << "list: --place does not belong here";
+    QTest::newRow("place too long")
+        << QStringList{"read", "--port", "p", "1", "--place", QString(101, u'x')}
+        << "--place takes at most 100 characters";
     QTest::newRow("unknown option") << QStringList{"list", "--force"} << "Unknown option 'force'.";
     QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
                                   << "--verbose given more than once";
