@@ -21,8 +21,15 @@ const QString kCompare = QStringLiteral("compare");
 const QString kWait = QStringLiteral("wait");
 const QString kAssign = QStringLiteral("assign");
 const QString kAnswerTimeout = QStringLiteral("answer-timeout");
+const QString kPlace = QStringLiteral("place");
+const QString kSince = QStringLiteral("since");
+const QString kCsv = QStringLiteral("csv");
+const QString kPdf = QStringLiteral("pdf");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
+
+// A room's name, not a text: longer is a mistake.
+constexpr int kMaxPlaceLength = 100;
 
 // Longest wait the command line accepts: ten minutes.
 constexpr int kMaxMSec = 600000;
@@ -42,17 +49,30 @@ struct TCommandDef {
 const QList<TCommandDef>& CommandDefs() {
     static const QList<TCommandDef> defs{
         {"list", TCliOptions::TCommand::List, 0, "", {}, false, true},
-        {"read", TCliOptions::TCommand::Read, 1, kRsPortArg, {kPort, kAdd, kCompare}, true, true},
+        {"read",
+         TCliOptions::TCommand::Read,
+         1,
+         kRsPortArg,
+         {kPort, kAdd, kCompare, kPlace},
+         true,
+         true},
         {"write",
          TCliOptions::TCommand::Write,
          1,
          kRsPortArg,
-         {kPort, kSetting, kVerify},
+         {kPort, kSetting, kVerify, kPlace},
          true,
          false},
         {"status", TCliOptions::TCommand::Status, 0, "", {kPort}, true, true},
         {"send", TCliOptions::TCommand::Send, 1, "the TEXT to send", {kPort, kWait}, true, false},
-        {"probe", TCliOptions::TCommand::Probe, 0, "", {kPort, kSetting, kAssign}, true, true},
+        {"probe",
+         TCliOptions::TCommand::Probe,
+         0,
+         "",
+         {kPort, kSetting, kAssign, kPlace},
+         true,
+         true},
+        {"record", TCliOptions::TCommand::Record, 0, "", {kPlace, kSince, kCsv, kPdf}, false, true},
     };
     return defs;
 }
@@ -112,6 +132,11 @@ QString CliUsage() {
         "      says what to check). --assign RSPORT assigns the one match to RS port 1\n"
         "      or 2 and raises its time-out to twice the answer time + 0.5 s, rounded\n"
         "      up to seconds (never lowered; presets keep theirs)\n"
+        "  record [--place P] [--since YYYY-MM-DD] (--csv FILE | --pdf FILE | --json)\n"
+        "      export the work record (of place P, from that day on): CSV for Excel,\n"
+        "      a handover report as PDF, or one JSON object\n"
+        "--place TEXT on read, write and probe: the place the work record notes for\n"
+        "this run (without it, the place set in the window).\n"
         "PORT is a serial port name as the system gives it (/dev/ttyUSB0, COM3).\n"
         "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
         "unknown setting, rejected name, no setting assigned to the port, status on\n"
@@ -161,6 +186,10 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
         {kCompare, {}, QStringLiteral("NAME")},
         {kWait, {}, QStringLiteral("MS")},
         {kAssign, {}, QStringLiteral("RSPORT")},
+        {kPlace, {}, QStringLiteral("TEXT")},
+        {kSince, {}, QStringLiteral("YYYY-MM-DD")},
+        {kCsv, {}, QStringLiteral("FILE")},
+        {kPdf, {}, QStringLiteral("FILE")},
         {kHelp, {}},
         {kVersion, {}},
         answerTimeout,
@@ -186,7 +215,8 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
     }
 
     if (positionals.isEmpty()) {
-        a_Error = QStringLiteral("no command given (list, read, write, status, send or probe)");
+        a_Error =
+            QStringLiteral("no command given (list, read, write, status, send, probe or record)");
         return TCliParseResult::Error;
     }
     const QString word = positionals.first();
@@ -298,6 +328,35 @@ TCliParseResult ParseCliOptions(const QStringList& a_Arguments, TCliOptions& a_O
                 return TCliParseResult::Error;
             }
             options.AssignRsPortNum = rsPort.toInt();
+        }
+    }
+    options.HasPlace = parser.isSet(kPlace);
+    options.Place = parser.value(kPlace).trimmed();
+    if (options.Place.size() > kMaxPlaceLength) {
+        a_Error = QStringLiteral("--place takes at most %1 characters").arg(kMaxPlaceLength);
+        return TCliParseResult::Error;
+    }
+    if (def->Command == TCliOptions::TCommand::Record) {
+        if (parser.isSet(kSince)) {
+            options.Since = QDate::fromString(parser.value(kSince), Qt::ISODate);
+            if (!options.Since.isValid()) {
+                a_Error = QStringLiteral("record: --since takes a day as YYYY-MM-DD, not \"%1\"")
+                              .arg(EscapeControls(parser.value(kSince)));
+                return TCliParseResult::Error;
+            }
+        }
+        options.CsvFile = parser.value(kCsv);
+        options.PdfFile = parser.value(kPdf);
+        const int outputs =
+            (parser.isSet(kCsv) ? 1 : 0) + (parser.isSet(kPdf) ? 1 : 0) + (options.Json ? 1 : 0);
+        if (outputs != 1) {
+            a_Error = QStringLiteral("record: one of --csv FILE, --pdf FILE or --json is needed");
+            return TCliParseResult::Error;
+        }
+        if ((parser.isSet(kCsv) && options.CsvFile.isEmpty()) ||
+            (parser.isSet(kPdf) && options.PdfFile.isEmpty())) {
+            a_Error = QStringLiteral("record: --csv and --pdf need a file name");
+            return TCliParseResult::Error;
         }
     }
     a_Options = options;

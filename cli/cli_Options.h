@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 // What the command line asks for, checked as far as it can be without the
 // settings file.
 struct TCliOptions {
-    enum class TCommand { List, Read, Write, Status, Send, Probe };
+    enum class TCommand { List, Read, Write, Status, Send, Probe, Record };
 
     QString IniFile;  // empty: pjconfig.ini beside the program
     bool Verbose = false;
@@ -27,6 +28,14 @@ struct TCliOptions {
     // --assign, 1 or 2 (0: none).
     QStringList ProbeSettings;
     int AssignRsPortNum = 0;
+    // read, write, probe: the place of the work record for this run (without
+    // it, the one the window keeps); record: only the entries of this place.
+    bool HasPlace = false;
+    QString Place;
+    // record: entries from this day on (null: all); where to export.
+    QDate Since;
+    QString CsvFile;
+    QString PdfFile;
     // Not in the usage: tests shorten the device's 5 s answer time so that a
     // silent step does not cost 5 s each. 0 leaves the link's own.
     int AnswerTimeoutMSec = 0;

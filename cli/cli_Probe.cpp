@@ -59,12 +59,13 @@ void Refuse(const QString& a_Text) {
 
 TCliProbe::TCliProbe(const TCliOptions& a_Options, const QString& a_IniFileFullPath,
                      const TEnvSettings& a_EnvSettings, const TPjSettingsList& a_PjSettingsList,
-                     TRsPortSettingsList& a_RsPortSettingsList)
+                     TRsPortSettingsList& a_RsPortSettingsList, const TWorkRecorder& a_Recorder)
     : f_Options(a_Options),
       f_IniFileFullPath(a_IniFileFullPath),
       f_EnvSettings(a_EnvSettings),
       f_PjSettingsList(a_PjSettingsList),
       f_RsPortSettingsList(a_RsPortSettingsList),
+      f_Recorder(a_Recorder),
       f_Probe(f_Link, *this) {
     f_Link.SetLogWriter([this](const QString& a_Text) {
         if (f_Options.Verbose) {
@@ -100,6 +101,12 @@ int TCliProbe::Run() {
 
     f_Known.fill(false, settings.size());
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_Options.ComPort, settings);
+    if (ProbeReachedPort(f_Probe, result)) {
+        TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::Probe, f_EnvSettings.Model(),
+                                                     f_Options.ComPort, f_Options.AssignRsPortNum);
+        SetProbeRecord(entry, f_Probe, result, f_PjSettingsList);
+        f_Recorder.Append(entry);
+    }
     if (result == TPjProbe::TResult::Failed) {
         CliPrintErr(f_Probe.FailureText());
         if (f_Options.Json) {

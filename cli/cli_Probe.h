@@ -3,6 +3,7 @@
 #include "cli_Options.h"
 #include "dm_IF_Pj.h"
 #include "wf_PjProbe.h"
+#include "wf_WorkRecorder.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -20,7 +21,7 @@ class TCliProbe : private TPjProbeHost {
   public:
     TCliProbe(const TCliOptions& a_Options, const QString& a_IniFileFullPath,
               const TEnvSettings& a_EnvSettings, const TPjSettingsList& a_PjSettingsList,
-              TRsPortSettingsList& a_RsPortSettingsList);
+              TRsPortSettingsList& a_RsPortSettingsList, const TWorkRecorder& a_Recorder);
 
     // The exit status: 0 a setting matched, 1 none did (or the port failed),
     // 2 refused (an unknown setting, an RS port the model lacks, an
@@ -44,6 +45,7 @@ class TCliProbe : private TPjProbeHost {
     const TEnvSettings& f_EnvSettings;
     const TPjSettingsList& f_PjSettingsList;
     TRsPortSettingsList& f_RsPortSettingsList;
+    const TWorkRecorder& f_Recorder;
     Tmod_IF_Pj f_Link;
     TPjProbe f_Probe;
     QList<bool> f_Known;

@@ -1,10 +1,15 @@
 #include "cli_Session.h"
 
+#include "AppVersion.h"
 #include "CL_Funcs.h"
 #include "CL_TextEscape.h"
+#include "FileReplace.h"
 #include "IniFile.h"
 #include "MyAppData.h"
 #include "StopSignals.h"
+#include "TextFileSave.h"
+#include "WorkRecordCsv.h"
+#include "WorkReportPdf.h"
 #include "cli_Output.h"
 #include "cli_Probe.h"
 #include "wf_Compare.h"
@@ -17,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -122,6 +128,8 @@ TCliSession::TCliSession(const TCliOptions& a_Options) : f_Options(a_Options) {
     data.PjSettingsList = &f_PjSettingsList;
     data.RsPortSettingsList = &f_RsPortSettingsList;
     f_Transfer = std::make_unique<TSettingsTransfer>(data, *this);
+    // Said on standard error, the command line's log; the result stands.
+    f_Recorder.SetReport([](const QString& a_Text) { CliPrintErr(a_Text); });
 }
 
 TCliSession::~TCliSession() {
@@ -215,6 +223,16 @@ int TCliSession::Run() {
         return kExit_Refused;
     }
     f_Link.SetEnvSetting(f_EnvSettings.Model());
+    f_Recorder.SetFolder(WorkRecordFolderOf(f_IniFileFullPath));
+    if (f_Options.HasPlace) {
+        f_Recorder.SetPlace(f_Options.Place);
+    } else if (f_Options.Command != TCliOptions::TCommand::Record) {
+        try {
+            f_Recorder.SetPlace(LoadWorkPlace(f_IniFileFullPath));
+        } catch (const EIniFileError& e) {
+            ShowWarning(e.Message());
+        }
+    }
     WarnAboutSettings();
 
     try {
@@ -231,6 +249,8 @@ int TCliSession::Run() {
                 return DoProcess_Send();
             case TCliOptions::TCommand::Probe:
                 return DoProcess_Probe();
+            case TCliOptions::TCommand::Record:
+                return DoProcess_Record();
         }
     } catch (const EIniFileError& e) {
         CliPrintErr(e.Message());
@@ -554,9 +574,11 @@ int TCliSession::DoProcess_Write() {
 
 int TCliSession::DoProcess_Verify() {
     const int port = f_Options.RsPortNum;
-    const TPjSettings* written =
-        f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(port - 1)->PjSettingId());
-    switch (f_Transfer->DoProcess_ReadRsPortSettings()) {
+    const TPjSettings* written = AssignedSetting(port);
+    f_Verifying = true;
+    const TSettingsTransfer::TResult result = f_Transfer->DoProcess_ReadRsPortSettings();
+    f_Verifying = false;
+    switch (result) {
         case TSettingsTransfer::TResult::Done:
             break;
         case TSettingsTransfer::TResult::Interrupted:
@@ -570,6 +592,10 @@ int TCliSession::DoProcess_Verify() {
     const TKeyValues expected = DeviceKeyValues(written);
     const TKeyValues got = DeviceKeyValues(read);
     QStringList differences;
+    TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::WriteVerify, f_EnvSettings.Model(),
+                                                 f_Options.ComPort, port);
+    SetRecordSetting(entry, written);
+    entry.ComparedWith = entry.Setting;
     for (qsizetype i = 0; i < std::max(expected.size(), got.size()); ++i) {
         const auto& pair = i < expected.size() ? expected[i] : got[i];
         const QString want = i < expected.size() ? expected[i].second : QString();
@@ -577,14 +603,21 @@ int TCliSession::DoProcess_Verify() {
         if (want != have) {
             differences << QStringLiteral("  %1: 書き込み=%2 読み込み=%3")
                                .arg(pair.first, EscapeControls(want), EscapeControls(have));
+            entry.Differences << pair.first;
         }
     }
+    entry.Equal = differences.isEmpty();
     if (differences.isEmpty()) {
+        SetRecordOutcome(entry, {}, false);
+        f_Recorder.Append(entry);
         ShowInformationMessage(written != nullptr ? kVerifyDone : kVerifyDoneNoSetting);
         return kExit_Done;
     }
-    ShowErrorMessage(kVerifyFailed + QStringLiteral("\r\n") +
-                     differences.join(QStringLiteral("\r\n")));
+    const QString failure =
+        kVerifyFailed + QStringLiteral("\r\n") + differences.join(QStringLiteral("\r\n"));
+    SetRecordOutcome(entry, failure, false);
+    f_Recorder.Append(entry);
+    ShowErrorMessage(failure);
     return kExit_DeviceFailed;
 }
 
@@ -700,6 +733,96 @@ int TCliSession::DoProcess_Send() {
 int TCliSession::DoProcess_Probe() {
     // A projector on the port, not the device: the link stays closed.
     TCliProbe probe(f_Options, f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
-                    f_RsPortSettingsList);
+                    f_RsPortSettingsList, f_Recorder);
     return probe.Run();
+}
+
+// ---------------------------------------------------------------- record
+
+const TPjSettings* TCliSession::AssignedSetting(int a_RsPortNum) const {
+    return f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(a_RsPortNum - 1)->PjSettingId());
+}
+
+void TCliSession::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
+                                          const QString& a_FailureText, bool a_Cancelled) {
+    const bool done = a_FailureText.isEmpty() && !a_Cancelled;
+    // A write that verifies is one entry, made once the read-back is compared.
+    if (a_IsWrite && f_Options.Verify && done) {
+        return;
+    }
+    if (f_Verifying && done) {
+        return;
+    }
+    TWorkOperation operation = a_IsWrite ? TWorkOperation::Write : TWorkOperation::Read;
+    if (f_Options.Verify) {
+        operation = TWorkOperation::WriteVerify;
+    }
+    TWorkRecordEntry entry =
+        f_Recorder.NewEntry(operation, f_EnvSettings.Model(), f_Options.ComPort, a_RsPortNum);
+    if (operation == TWorkOperation::Read) {
+        const TPjSettings& collected = f_PjSettings_ReadTemp.PjSettings();
+        const TPjSettings* read = collected.PjSettingId() != 0 ? &collected : nullptr;
+        const TPjSettings* library = f_Options.Compare
+                                         ? f_PjSettingsList.GetItem(f_Options.CompareName)
+                                         : AssignedSetting(a_RsPortNum);
+        if (done) {
+            SetRecordSetting(entry, read);
+            SetRecordComparison(entry, read, library);
+        }
+    } else {
+        SetRecordSetting(entry, AssignedSetting(a_RsPortNum));
+    }
+    SetRecordOutcome(entry, a_FailureText, a_Cancelled);
+    f_Recorder.Append(entry);
+}
+
+int TCliSession::DoProcess_Record() {
+    TWorkRecordFilter filter;
+    if (f_Options.HasPlace) {
+        filter.Place = f_Options.Place;
+    }
+    filter.Since = f_Options.Since;
+    const TWorkRecordRead read = ReadWorkRecord(f_Recorder.Folder(), filter);
+    for (const QString& warning : read.Warnings) {
+        ShowWarning(warning);
+    }
+    if (f_Options.Json) {
+        QJsonArray entries;
+        for (const TWorkRecordEntry& entry : read.Entries) {
+            entries.append(QJsonDocument::fromJson(WorkRecordLine(entry)).object());
+        }
+        CliPrintJson(QJsonObject{{"entries", entries}});
+        return kExit_Done;
+    }
+    const bool csv = !f_Options.CsvFile.isEmpty();
+    const QString path = csv ? f_Options.CsvFile : f_Options.PdfFile;
+    QByteArray bytes;
+    if (csv) {
+        bytes = WorkRecordCsv(read.Entries);
+    } else {
+        if (WorkReportFontFamily().isEmpty()) {
+            ShowWarning(
+                QStringLiteral("no Japanese font found (fonts-noto-cjk); the report's "
+                               "Japanese text may not show"));
+        }
+        TWorkReportInfo info;
+        QStringList places;
+        for (const TWorkRecordEntry& entry : read.Entries) {
+            if (!places.contains(entry.Place)) {
+                places << entry.Place;
+            }
+        }
+        info.Site = filter.Place.has_value() ? *filter.Place : places.join(QStringLiteral("、"));
+        info.Version = QStringLiteral(PJCONFIG_FILE_VERSION);
+        info.Made = QDateTime::currentDateTime();
+        bytes = WorkReportPdf(read.Entries, info);
+    }
+    // As the settings file is saved: over a regular file only, in one piece.
+    const QString reason = ReplaceRegularFile(path, bytes, TIfMissing::Create);
+    if (!reason.isEmpty()) {
+        ShowRefusal(QStringLiteral("record: %1 could not be written: %2")
+                        .arg(DisplayFilePath(path), reason));
+        return kExit_Refused;
+    }
+    return kExit_Done;
 }

@@ -7,6 +7,7 @@
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
 #include "wf_SettingsTransfer.h"
+#include "wf_WorkRecorder.h"
 
 #include <memory>
 
@@ -31,6 +32,8 @@ class TCliSession : public TSettingsTransferHost {
     void ShowErrorMessage(const QString& a_Text) override;
     void ShowInformationMessage(const QString& a_Text) override;
     void DoProcess_ShowReadSettings(int) override {}
+    void DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum, const QString& a_FailureText,
+                                 bool a_Cancelled) override;
 
   private:
     int DoProcess_List();
@@ -39,6 +42,9 @@ class TCliSession : public TSettingsTransferHost {
     int DoProcess_Status();
     int DoProcess_Send();
     int DoProcess_Probe();
+    int DoProcess_Record();
+    // The setting the write of a_RsPortNum sends: the saved assignment.
+    const TPjSettings* AssignedSetting(int a_RsPortNum) const;
 
     // The limit and the dialog's name checks for --add; the message and
     // false when the name cannot be added to a_PjSettingsList.
@@ -78,6 +84,8 @@ class TCliSession : public TSettingsTransferHost {
     Tmod_IF_ForHardware f_Link;
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     int f_StopNumber = 0;        // the request to stop, 0 for none
+    TWorkRecorder f_Recorder;
+    bool f_Verifying = false;    // the read of write --verify is running
     bool f_PrintFrames = false;  // send: every frame received goes to stdout
     int f_FramesPrinted = 0;
 };

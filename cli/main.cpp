@@ -6,12 +6,31 @@
 #include "cli_Session.h"
 
 #include "Console.h"
+#include "WindowSystem.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     Init_Console();
-    QCoreApplication app(argc, argv);
+    // Only the PDF report draws (fonts, QPdfWriter): only for it the
+    // program becomes a GUI one, off the screen, so that every other command
+    // runs without a display or a platform plugin.
+    bool drawsPdf = false;
+    for (int i = 1; i < argc; ++i) {
+        drawsPdf = drawsPdf || std::strcmp(argv[i], "--pdf") == 0 ||
+                   std::strncmp(argv[i], "--pdf=", 6) == 0;
+    }
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsPdf) {
+        UseOffscreenGui();
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("pjconfig-cli"));
 
     TCliOptions options;

@@ -1,5 +1,6 @@
 #include "WindowSystem.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 bool HasWindowSystem() {
@@ -9,5 +10,11 @@ bool HasWindowSystem() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 #else
     return true;
+#endif
+}
+
+void UseOffscreenGui() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
 #endif
 }

@@ -6,3 +6,8 @@
 // creating the application object would end the process with an abort.
 // On Windows and macOS always true.
 bool HasWindowSystem();
+
+// Before a QGuiApplication made only to draw off the screen (the PDF report of
+// the command line): on Linux the offscreen platform, so that no display is
+// needed; elsewhere the system's own, which shows nothing unless asked.
+void UseOffscreenGui();

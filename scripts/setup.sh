@@ -6,7 +6,10 @@
 # with sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n)
+packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev fonts-noto-cjk qt6-translations-l10n poppler-utils)
+# The handover report's font (a TrueType Japanese font whose text a search
+# finds in the PDF), and poppler's tools that read the report back in tests.
+packages+=(fonts-ipafont-gothic)
 # The program's icons in PNG, made from the SVG at build time.
 packages+=(librsvg2-bin)
 # For scripts/package.sh: dpkg-shlibdeps, desktop-file-validate,

@@ -2,6 +2,7 @@
 
 #include "AppVersion.h"
 #include "ComPort.h"
+#include "Console.h"
 #include "DialogSeam.h"
 #include "GroupItem.h"
 #include "IniFile.h"
@@ -14,6 +15,7 @@
 #include "dm_IF_Pj.h"
 #include "form_CmdTest_ForHardware.h"
 #include "form_PjSettings.h"
+#include "form_WorkRecord.h"
 #include "wf_Compare.h"
 #include "wf_MainView.h"
 #include "wf_Messages.h"
@@ -43,6 +45,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -156,6 +159,7 @@ void TFormMain::Init_Controls() {
 
     QMenu* menuFile = menuBar()->addMenu(QStringLiteral("ファイル"));
     menuFile_SaveLog = menuFile->addAction(QStringLiteral("ログを保存..."));
+    menuFile_WorkRecord = menuFile->addAction(QStringLiteral("作業記録..."));
     QMenu* menuTools = menuBar()->addMenu(QStringLiteral("ツール"));
     menuTools_PjSettings = menuTools->addAction(QStringLiteral("プロジェクター通信設定..."));
     menuTools_CmdTest_ForHardware =
@@ -171,6 +175,7 @@ void TFormMain::Init_Controls() {
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
     connect(menuFile_SaveLog, &QAction::triggered, this, &TFormMain::menuFile_SaveLogClick);
+    connect(menuFile_WorkRecord, &QAction::triggered, this, &TFormMain::menuFile_WorkRecordClick);
     connect(menuTools_PjSettings, &QAction::triggered, this, &TFormMain::menuTools_PjSettingsClick);
     connect(menuTools_CmdTest_ForHardware, &QAction::triggered, this,
             &TFormMain::menuTools_CmdTest_ForHardwareClick);
@@ -294,6 +299,13 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
     try {
         QStringList notes = Init_AppFilePaths(a_ExeFullPath);
         f_IniFileFullPath = IniFileFullPath();
+        f_Recorder.SetFolder(WorkRecordFolderOf(f_IniFileFullPath));
+        // In the log, and where a log is kept of the program's run.
+        f_Recorder.SetReport([this](const QString& a_Text) {
+            DoProcess_WriteDebugMemo(a_Text);
+            std::fputs(ConsoleBytes(a_Text + u'\n').constData(), stderr);
+            std::fflush(stderr);
+        });
         f_DebugMode = IsDebugSwitch(a_Arguments);
         f_ApplicationTitle = QStringLiteral(PJCONFIG_PRODUCT_NAME);
         notes << DoProcess_LoadSettings(f_IniFileFullPath, f_EnvSettings, f_PjSettingsList,
@@ -301,9 +313,9 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         for (const QString& note : notes) {
             DoProcess_WriteDebugMemo(note);
         }
+        f_Recorder.SetPlace(LoadWorkPlace(f_IniFileFullPath));
         f_IsComPortOpenBtnOn = false;
-        setWindowTitle(
-            MainWindowCaption(f_ApplicationTitle, QStringLiteral(PJCONFIG_FILE_VERSION)));
+        DoProcess_UpdateCaption();
         pcMain->setCurrentIndex(0);
         QList<TComPortEntry> ports;
         for (const QString& name : a_ComPorts) {
@@ -339,6 +351,16 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     f_IF_Pj = a_IF_Pj;
     f_IF_Pj->SetLogWriter([this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
     f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
+    f_FormPjSettings->SetProbeEnded(
+        [this](const TPjProbe& a_Probe, TPjProbe::TResult a_Result, int a_RsPortIndex) {
+            if (!ProbeReachedPort(a_Probe, a_Result)) {
+                return;
+            }
+            TWorkRecordEntry entry = f_Recorder.NewEntry(
+                TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
+            SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
+            DoProcess_AppendWorkRecord(entry);
+        });
 
     f_IF_ForHardware->SetLogWriter(
         [this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
@@ -629,6 +651,66 @@ void TFormMain::DoProcess_ShowProgress(const QString& a_Text) {
 
 void TFormMain::DoProcess_WriteLog(const QString& a_Text) {
     DoProcess_WriteDebugMemo(a_Text);
+}
+
+void TFormMain::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
+                                        const QString& a_FailureText, bool a_Cancelled) {
+    TWorkRecordEntry entry =
+        f_Recorder.NewEntry(a_IsWrite ? TWorkOperation::Write : TWorkOperation::Read,
+                            f_EnvSettings.Model(), ComPortNum(), a_RsPortNum);
+    // The saved assignment: what a write sends, what a read is compared with.
+    const TPjSettings* assigned =
+        f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(a_RsPortNum - 1)->PjSettingId());
+    if (a_IsWrite) {
+        SetRecordSetting(entry, assigned);
+    } else if (a_FailureText.isEmpty() && !a_Cancelled) {
+        const TPjSettings& collected = f_PjSettings_ReadTemp.PjSettings();
+        const TPjSettings* read = collected.PjSettingId() != 0 ? &collected : nullptr;
+        SetRecordSetting(entry, read);
+        SetRecordComparison(entry, read, assigned);
+    }
+    SetRecordOutcome(entry, a_FailureText, a_Cancelled);
+    DoProcess_AppendWorkRecord(entry);
+}
+
+void TFormMain::DoProcess_AppendWorkRecord(const TWorkRecordEntry& a_Entry) {
+    if (f_Recorder.Append(a_Entry) && f_FormWorkRecord != nullptr &&
+        f_FormWorkRecord->isVisible()) {
+        f_FormWorkRecord->DoProcess_Load();
+    }
+}
+
+void TFormMain::DoProcess_UpdateCaption() {
+    setWindowTitle(CaptionWithPlace(
+        MainWindowCaption(f_ApplicationTitle, QStringLiteral(PJCONFIG_FILE_VERSION)),
+        f_Recorder.Place()));
+}
+
+bool TFormMain::DoProcess_SetWorkPlace(const QString& a_Place) {
+    try {
+        const QString note = SaveWorkPlace(f_IniFileFullPath, a_Place);
+        if (!note.isEmpty()) {
+            DoProcess_WriteDebugMemo(note);
+        }
+    } catch (const EIniFileError& e) {
+        ShowErrorMessage(WithFileReason(kMsg_SaveFailed, e.Message()));
+        return false;
+    }
+    f_Recorder.SetPlace(a_Place);
+    DoProcess_UpdateCaption();
+    return true;
+}
+
+void TFormMain::menuFile_WorkRecordClick() {
+    if (f_FormWorkRecord == nullptr) {
+        f_FormWorkRecord = new TFormWorkRecord(
+            f_Dialogs, f_Recorder,
+            [this](const QString& a_Place) { return DoProcess_SetWorkPlace(a_Place); }, this);
+    }
+    f_FormWorkRecord->DoProcess_Load();
+    f_FormWorkRecord->show();
+    f_FormWorkRecord->raise();
+    f_FormWorkRecord->activateWindow();
 }
 
 void TFormMain::DoProcess_ShowReadSettings(int a_RsPortNum) {

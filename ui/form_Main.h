@@ -10,6 +10,7 @@
 #include "wf_MainView.h"
 #include "wf_PortChoice.h"
 #include "wf_SettingsTransfer.h"
+#include "wf_WorkRecorder.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -28,6 +29,7 @@ class QTreeWidgetItem;
 class TDialogSeam;
 class TFormCmdTest_ForHardware;
 class TFormPjSettings;
+class TFormWorkRecord;
 class TStatusLamp;
 struct TPjProbeAssignment;
 class Tmod_IF_ForHardware;
@@ -74,6 +76,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     const TRsPortSettingsList& RsPortSettingsList() const { return f_RsPortSettingsList; }
     bool IsComPortOpenBtnOn() const { return f_IsComPortOpenBtnOn; }
     const TSettingsTransfer& Transfer() const { return *f_Transfer; }
+    TWorkRecorder& Recorder() { return f_Recorder; }
 
     // --- controls, reached by name as the handlers and tests need them ----
     QComboBox* cmbComPortList;
@@ -96,6 +99,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     QPlainTextEdit* memoRsPortSettings_CmdStr;
     TLogPane* memoLog;
     QAction* menuFile_SaveLog;
+    QAction* menuFile_WorkRecord;
     QAction* menuTools_PjSettings;
     QAction* menuTools_CmdTest_ForHardware;
 
@@ -109,6 +113,13 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // Writes the log pane of the window that shows to a file the operator
     // chooses.
     void menuFile_SaveLogClick();
+    // "作業記録...": the place and the record, in a window that stays open
+    // beside this one.
+    void menuFile_WorkRecordClick();
+    TFormWorkRecord* FormWorkRecord() const { return f_FormWorkRecord; }
+    // Takes a_Place for the work at hand: kept in the settings file, shown in
+    // the title. False (after the error box) when the file would not take it.
+    bool DoProcess_SetWorkPlace(const QString& a_Place);
     void menuTools_PjSettingsClick();
     void menuTools_CmdTest_ForHardwareClick();
     // The enabling rules; run whenever the event queue runs empty.
@@ -143,6 +154,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // A match the settings dialog's "自動判定..." took, after its OK.
     void DoProcess_AssignProbeMatch(const TPjProbeAssignment& a_Assignment);
     void DoProcess_AppendLogLine(const QString& a_LogStr);
+    // Adds an entry to the work record; an open record window shows it.
+    void DoProcess_AppendWorkRecord(const TWorkRecordEntry& a_Entry);
+    void DoProcess_UpdateCaption();
     // The log of the window that shows: the console, else the settings
     // dialog, else the main window's.
     TLogPane* VisibleLogPane() const;
@@ -161,6 +175,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // The step in the status line and a busy cursor while a dialogue waits.
     void DoProcess_ShowProgress(const QString& a_Text) override;
     void DoProcess_WriteLog(const QString& a_Text) override;
+    void DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum, const QString& a_FailureText,
+                                 bool a_Cancelled) override;
 
     TDialogSeam& f_Dialogs;
     Tmod_IF_ForHardware* f_IF_ForHardware = nullptr;
@@ -190,6 +206,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     bool f_BusyCursor = false;
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
+    TWorkRecorder f_Recorder;
+    TFormWorkRecord* f_FormWorkRecord = nullptr;
     QTimer* tmrCtsLamp;
     QMetaObject::Connection f_IdleConnection;
 };

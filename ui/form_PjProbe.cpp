@@ -247,6 +247,9 @@ void TFormPjProbe::btnStartClick() {
     DoProcess_UpdateGui();
 
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_ComPort, settings);
+    if (f_ProbeEnded) {
+        f_ProbeEnded(f_Probe, result, cmbRsPort->currentIndex());
+    }
 
     btnCancel->setText(kClose);
     const QList<int> matched = f_Probe.MatchedRows();

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -40,6 +42,10 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
     int TakenRow() const { return f_TakenRow; }
     int TakenRsPortIndex() const { return f_TakenRsPortIndex; }
     const TPjProbe& Probe() const { return f_Probe; }
+    // Told of every run that ended, before its outcome shows: the probe, how
+    // it ended and the RS port chosen (its index).
+    using TProbeEnded = std::function<void(const TPjProbe&, TPjProbe::TResult, int)>;
+    void SetProbeEnded(TProbeEnded a_ProbeEnded) { f_ProbeEnded = std::move(a_ProbeEnded); }
     TLogPane* memoLog() const { return f_memoLog; }
 
     // --- controls -----------------------------------------------------------
@@ -82,6 +88,7 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
 
     TDialogSeam& f_Dialogs;
     Tmod_IF_Pj& f_Link;
+    TProbeEnded f_ProbeEnded;
     QString f_ComPort;
     const TPjSettingsList& f_List;
     TPjProbe f_Probe;

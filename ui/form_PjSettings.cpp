@@ -529,6 +529,7 @@ void TFormPjSettings::btnProbeClick() {
     }
     TFormPjProbe probe(f_Dialogs, *f_IF_Pj, f_ComPortNum ? f_ComPortNum() : QString(),
                        f_Editor.PjSettingsList(), f_RsPorts, f_RsPortIndex, this);
+    probe.SetProbeEnded(f_ProbeEnded);
     f_Probe = &probe;
     probe.exec();
     f_Probe = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogPane.h"
+#include "form_PjProbe.h"
 #include "wf_PjSettingsEdit.h"
 
 #include <QDialog>
@@ -39,6 +40,10 @@ class TFormPjSettings : public QDialog {
     // The direct projector link and the COM port chosen in the main window,
     // for the command test.
     void SetModules(Tmod_IF_Pj* a_IF_Pj, std::function<QString()> a_ComPortNum);
+    // Handed to every "自動判定..." run: keeps the work record.
+    void SetProbeEnded(TFormPjProbe::TProbeEnded a_ProbeEnded) {
+        f_ProbeEnded = std::move(a_ProbeEnded);
+    }
     // The device's RS ports a match of "自動判定..." may be assigned to, and
     // the one chosen in the main window.
     void SetRsPorts(const QStringList& a_RsPorts, int a_RsPortIndex);
@@ -114,6 +119,7 @@ class TFormPjSettings : public QDialog {
     TDialogSeam& f_Dialogs;
     Tmod_IF_Pj* f_IF_Pj = nullptr;
     std::function<QString()> f_ComPortNum;
+    TFormPjProbe::TProbeEnded f_ProbeEnded;
     TPjSettingsEditor f_Editor;
     TMyComPortSettings f_ComSettings;
     TLogPane* f_memoLog;

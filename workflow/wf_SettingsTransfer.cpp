@@ -337,10 +337,12 @@ QString TSettingsTransfer::WriteRefusalText(const TPjSettingsList& a_List,
 
 void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed) {
     if (f_Cancelled) {
+        f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, {}, true);
         return;
     }
     if (f_Interrupted) {
         f_FailureText = DoProcess_InterruptedText(a_Kind);
+        f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, f_FailureText, false);
         f_Host.ShowErrorMessage(f_FailureText);
         return;
     }
@@ -353,6 +355,7 @@ void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_S
     }
     // Nothing waits any more: the message box is no busy time.
     f_Host.DoProcess_ShowProgress(QString());
+    f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, f_FailureText, false);
     if (!f_FailureText.isEmpty()) {
         f_Host.ShowErrorMessage(f_FailureText);
     } else if (a_Kind == TKind::Write) {

@@ -36,6 +36,12 @@ class TSettingsTransferHost {
     // A line for the log of what the dialogue did to the device; a host
     // whose messages already say it ignores it.
     virtual void DoProcess_WriteLog(const QString& /*a_Text*/) {}
+    // A dialogue that went to the device has ended: a_FailureText is the
+    // error message about to show (empty: success), a_Cancelled says that
+    // Cancel() ended it. Called before the outcome message, so that a record
+    // of it is kept first; a read's answers are still in PjSettings_ReadTemp.
+    virtual void DoProcess_TransferEnded(bool /*a_IsWrite*/, int /*a_RsPortNum*/,
+                                         const QString& /*a_FailureText*/, bool /*a_Cancelled*/) {}
 };
 
 // The objects the dialogues work on; the host owns them all.

@@ -8,10 +8,14 @@
 #include "SimPtyEndpoint.h"
 #include "TestFiles.h"
 #include "TextColumns.h"
+#include "WorkRecord.h"
+#include "WorkRecordCsv.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
 #include "dm_IF_ForHardware.h"
+#include "wf_MainView.h"
 #include "wf_Messages.h"
+#include "wf_WorkRecorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -149,6 +153,11 @@ class TestCli : public QObject {
     void stopSignalEndsTheMode_data();
     void stopSignalEndsTheMode();
     void secondStopSignalEndsAtOnce();
+    void recordKeepsEachOperation();
+    void recordKeepsFailuresNotRefusals();
+    void recordThatCannotBeAppended_data();
+    void recordThatCannotBeAppended();
+    void recordExports();
 
   private:
     // Runs the program with the test's settings file and a short answer time,
@@ -1202,9 +1211,23 @@ void TestCli::badUsage_data() {
     QTest::addColumn<QString>("reason");
     const QString waitRange =
         QStringLiteral("send: --wait needs a number of milliseconds from 0 to 600000");
-    QTest::newRow("no command") << QStringList{}
-                                << "no command given (list, read, write, status, send or probe)";
+    QTest::newRow("no command")
+        << QStringList{} << "no command given (list, read, write, status, send, probe or record)";
     QTest::newRow("unknown command") << QStringList{"erase"} << "unknown command \"erase\"";
+    QTest::newRow("record without an output")
+        << QStringList{"record", "--place", "A"}
+        << "record: one of --csv FILE, --pdf FILE or --json is needed";
+    QTest::newRow("record with two outputs")
+        << QStringList{"--json", "record", "--csv", "x.csv"}
+        << "record: one of --csv FILE, --pdf FILE or --json is needed";
+    QTest::newRow("record from no day")
+        << QStringList{"record", "--json", "--since", "2026-02-30"}
+        << "record: --since takes a day as YYYY-MM-DD, not \"2026-02-30\"";
+    QTest::newRow("place on list")
+        << QStringList{"list", "--place", "A"} << "list: --place does not belong here";
+    QTest::newRow("place too long")
+        << QStringList{"read", "--port", "p", "1", "--place", QString(101, u'x')}
+        << "--place takes at most 100 characters";
     QTest::newRow("unknown option") << QStringList{"list", "--force"} << "unknown option --force";
     QTest::newRow("option twice") << QStringList{"--verbose", "--verbose", "list"}
                                   << "--verbose given more than once";
@@ -1593,6 +1616,152 @@ void TestCli::secondStopSignalEndsAtOnce() {
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(run.Exit, -1);  // ended by the signal itself
     QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
+// ---------------------------------------------------------------- record
+
+void TestCli::recordKeepsEachOperation() {
+    PrepareIni(kModel_KTR_PV71A, true);
+    const QString place = QStringLiteral("3F 会議室A");
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--place", place}).Exit, 0);
+    QCOMPARE(Run({"read", "--port", Port(), "1", "--place", place}).Exit, 0);
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--verify", "--place", place}).Exit, 0);
+    QCOMPARE(Run({"read", "--port", Port(), "1", "--compare", "Sony", "--place", place}).Exit, 1);
+
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Warnings, QStringList());
+    QCOMPARE(record.Entries.size(), 4);
+    const QList<TWorkOperation> operations{TWorkOperation::Write, TWorkOperation::Read,
+                                           TWorkOperation::WriteVerify, TWorkOperation::Read};
+    const std::unique_ptr<TPjSettings> sample = SampleUserSetting();
+    const QStringList values = SettingsViewValues(sample.get());
+    for (qsizetype i = 0; i < record.Entries.size(); ++i) {
+        const TWorkRecordEntry& entry = record.Entries[i];
+        QCOMPARE(entry.Operation, operations[i]);
+        QCOMPARE(entry.Place, place);
+        QCOMPARE(entry.Model, kModel_KTR_PV71A);
+        QCOMPARE(entry.ComPort, Port());
+        QCOMPARE(entry.RsPort, 1);
+        QCOMPARE(entry.Outcome, kWorkOutcomeDone);
+        // What was written, and what the device gave back, as the view shows it.
+        QCOMPARE(entry.Params, values.mid(0, 5));
+        QCOMPARE(entry.Commands, values.mid(5, 5));
+        QVERIFY(qAbs(entry.Time.secsTo(QDateTime::currentDateTime())) < 600);
+    }
+    QCOMPARE(record.Entries[0].Setting, kUserName);
+    QVERIFY(!record.Entries[0].Equal.has_value());
+    QCOMPARE(record.Entries[1].ComparedWith, kUserName);
+    QCOMPARE(record.Entries[1].Equal, std::optional<bool>(true));
+    QCOMPARE(record.Entries[2].Setting, kUserName);
+    QCOMPARE(record.Entries[2].Equal, std::optional<bool>(true));
+    QCOMPARE(record.Entries[3].ComparedWith, QStringLiteral("Sony"));
+    QCOMPARE(record.Entries[3].Equal, std::optional<bool>(false));
+    QVERIFY(record.Entries[3].Differences.contains(QStringLiteral("Baudrate")));
+    QVERIFY(record.Entries[3].Differences.contains(QStringLiteral("Cmd_PowerOn")));
+}
+
+void TestCli::recordKeepsFailuresNotRefusals() {
+    PrepareIni(kModel_KTR_PV72B, true);
+    // Without --place, the place the window keeps.
+    SaveWorkPlace(f_Ini, QStringLiteral("2F 倉庫"));
+    TSimFaults faults;
+    faults.SilentOps = {">PRQ"};
+    f_Sim->SetFaults(faults);
+    QCOMPARE(Run({"write", "--port", Port(), "1"}).Exit, 1);
+    faults.SilentOps = {"?PON"};
+    f_Sim->SetFaults(faults);
+    QCOMPARE(Run({"read", "--port", Port(), "1"}).Exit, 1);
+    // Refused before the device: no entry.
+    QCOMPARE(Run({"write", "--port", f_Dir->filePath("no-such-port"), "1"}).Exit, 1);
+    QCOMPARE(Run({"write", "--port", Port(), "2"}).Exit, 2);
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--setting", "nope"}).Exit, 2);
+
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 2);
+    QCOMPARE(record.Entries[0].Operation, TWorkOperation::Write);
+    QCOMPARE(record.Entries[0].Outcome,
+             QStringLiteral("書き込みに失敗しました。\r\n設定値の送信に失敗しました。（2-3）"));
+    QCOMPARE(record.Entries[0].Setting, kUserName);
+    QCOMPARE(record.Entries[0].Model, kModel_KTR_PV72B);
+    QCOMPARE(record.Entries[1].Operation, TWorkOperation::Read);
+    QCOMPARE(record.Entries[1].Outcome,
+             QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。（2-1）"));
+    for (const TWorkRecordEntry& entry : record.Entries) {
+        QCOMPARE(entry.Place, QStringLiteral("2F 倉庫"));
+    }
+}
+
+void TestCli::recordThatCannotBeAppended_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("folder others can write") << "open folder";
+}
+
+void TestCli::recordThatCannotBeAppended() {
+    QFETCH(QString, situation);
+    PrepareIni(kModel_KTR_PV71A, true);
+    const QString path = WorkRecordFilePath(f_Dir->path(), QDate::currentDate().year());
+    std::function<void(QProcess&)> setup;
+    if (situation == u"full disk") {
+        // Just below the cap: the next line finds the disk full halfway.
+        TWorkRecordEntry entry;
+        entry.Time = QDateTime::currentDateTime();
+        WriteAll(path, WorkRecordLine(entry).repeated(3));
+        setup = CapChildFileSize;
+    } else {
+        QCOMPARE(::chmod(QFile::encodeName(f_Dir->path()).constData(), 0777), 0);
+    }
+    const qsizetype before = ReadWorkRecord(f_Dir->path()).Entries.size();
+    const TRun run = Run({"write", "--port", Port(), "1"}, setup);
+    ::chmod(QFile::encodeName(f_Dir->path()).constData(), 0700);
+    // The write's own result stands; the record's failure is told.
+    QCOMPARE(run.Exit, 0);
+    QVERIFY2(run.Err.contains(QStringLiteral("作業記録を書き込めませんでした: %1").arg(path)),
+             qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(situation == u"full disk" ? qt_error_string(EFBIG)
+                                                        : QStringLiteral("モード 0777")),
+             qPrintable(run.Err));
+    QVERIFY(run.Err.contains(QStringLiteral("書き込みが完了しました。")));
+    // The earlier entries stay; the cap may have cut the new line short.
+    QCOMPARE(ReadWorkRecord(f_Dir->path()).Entries.size(), before);
+}
+
+void TestCli::recordExports() {
+    PrepareIni(kModel_KTR_PV71A);
+    TWorkRecordEntry early;
+    early.Time = QDateTime(QDate(2025, 11, 30), QTime(9, 0));
+    early.Place = QStringLiteral("A");
+    early.Outcome = kWorkOutcomeDone;
+    TWorkRecordEntry late = early;
+    late.Time = QDateTime(QDate(2026, 2, 1), QTime(9, 0));
+    TWorkRecordEntry other = late;
+    other.Place = QStringLiteral("B");
+    for (const TWorkRecordEntry& entry : {early, late, other}) {
+        QCOMPARE(AppendWorkRecord(f_Dir->path(), entry), QString());
+    }
+    const QString csv = f_Dir->filePath("out.csv");
+    WriteAll(csv, "old");
+    TRun run = Run({"record", "--place", "A", "--csv", csv});
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(run.Err, QString());
+    QCOMPARE(ReadAll(csv), WorkRecordCsv({*ParseWorkRecordLine(WorkRecordLine(early)),
+                                          *ParseWorkRecordLine(WorkRecordLine(late))}));
+
+    run = Run({"--json", "record", "--since", "2026-01-01"});
+    QCOMPARE(run.Exit, 0);
+    const QJsonArray entries = QJsonDocument::fromJson(run.Out.toUtf8())["entries"].toArray();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1].toObject()["place"].toString(), QStringLiteral("B"));
+
+    // Saved as the settings file is: never into a FIFO or a folder.
+    const QString fifo = f_Dir->filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    run = Run({"record", "--csv", fifo});
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.contains(QStringLiteral("名前付きパイプ")), qPrintable(run.Err));
+    run = Run({"record", "--csv", f_Dir->path()});
+    QCOMPARE(run.Exit, 2);
+    QVERIFY2(run.Err.contains(QStringLiteral("フォルダーです")), qPrintable(run.Err));
+    QCOMPARE(Run({"record", "--since", "2026-13-01", "--json"}).Exit, 2);
+    QCOMPARE(Run({"record"}).Exit, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

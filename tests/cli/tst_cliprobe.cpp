@@ -7,6 +7,7 @@
 #include "ProjectorSimulator.h"
 #include "SimPtyEndpoint.h"
 #include "TestFiles.h"
+#include "WorkRecord.h"
 #include "cls_RsPortSettings.h"
 #include "wf_Messages.h"
 
@@ -48,6 +49,7 @@ class TestCliProbe : public QObject {
     void portThatDoesNotOpen();
     void assign_data();
     void assign();
+    void probeIsRecorded();
 
   private:
     // The five presets and kCopy, every time-out 1 s so that the silent
@@ -332,6 +334,33 @@ void TestCliProbe::assign() {
     TPjSettingsList list;
     list.Load(f_Ini);
     QCOMPARE(list.GetItem(assignedId)->CmdSettings().CmdReceiveTimeout(), timeoutAfter);
+}
+
+void TestCliProbe::probeIsRecorded() {
+    Prepare(QStringLiteral("Sony"));
+    const QString place = QStringLiteral("1F ホール");
+    QCOMPARE(Run({"probe", "--port", f_Pty->PortPath(), "--place", place, "--assign", "2"}).Exit,
+             0);
+    QCOMPARE(Run({"probe", "--port", f_Pty->PortPath(), "--setting", "RICOH"}).Exit, 1);
+    // A port that does not open reaches no projector: no entry.
+    QCOMPARE(Run({"probe", "--port", f_Dir->filePath("none"), "--setting", "Sony"}).Exit, 1);
+
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Warnings, QStringList());
+    QCOMPARE(record.Entries.size(), 2);
+    const TWorkRecordEntry& found = record.Entries[0];
+    QCOMPARE(found.Operation, TWorkOperation::Probe);
+    QCOMPARE(found.Place, place);
+    QCOMPARE(found.ComPort, f_Pty->PortPath());
+    QCOMPARE(found.RsPort, 2);
+    QCOMPARE(found.Setting, QStringLiteral("Sony"));
+    QCOMPARE(found.Params.value(0), QStringLiteral("38400 bps"));
+    QCOMPARE(found.Commands.value(0), QStringLiteral("A9,17,2E,00,00,00,3F,9A"));
+    QCOMPARE(found.Outcome, QStringLiteral("成功"));
+    const TWorkRecordEntry& none = record.Entries[1];
+    QCOMPARE(none.RsPort, 0);
+    QCOMPARE(none.Setting, QString());
+    QCOMPARE(none.Outcome, QStringLiteral("一致する設定はありません。"));
 }
 
 QTEST_GUILESS_MAIN(TestCliProbe)

@@ -3,6 +3,7 @@
 #include "DefaultSettingsFile.h"
 #include "IniFile.h"
 #include "StatusLamp.h"
+#include "WorkRecord.h"
 #include "wf_Messages.h"
 
 #include <QApplication>
@@ -57,6 +58,9 @@ class TestFormMain : public QObject {
     void closingWhileWaitingEndsTheDialogue_data();
     void closingWhileWaitingEndsTheDialogue();
     void changeRefusesASettingItsIdDoesNotName();
+    void recordKeepsTheWindowsOperations();
+    void recordOfACancelledDialogue();
+    void recordThatCannotBeAppended();
 
   private:
     // Writes a_Ini (if any) beside a fake executable and starts the window.
@@ -504,6 +508,89 @@ void TestFormMain::changeRefusesASettingItsIdDoesNotName() {
                  .startsWith(QStringLiteral("設定「MyEPSON」の ID 2 は設定「EPSON」と同じです。")),
              qPrintable(f_App->Dialogs.Texts(TDialogKind::Error).first()));
     QCOMPARE(ReadAll(IniPath()), before);
+}
+
+void TestFormMain::recordKeepsTheWindowsOperations() {
+    QVERIFY(Start());
+    f_App->Form->Recorder().SetPlace(QStringLiteral("3F 会議室A"));
+    const QString folder = f_App->Dir.path();
+    // Each outcome shows only once its entry is on the disk.
+    QList<qsizetype> entriesAtMessage;
+    f_App->Dialogs.OnShow = [&](const TDialogRecord& a_Record) {
+        if (a_Record.Kind != TDialogKind::Question) {
+            entriesAtMessage << ReadWorkRecord(folder).Entries.size();
+        }
+    };
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Form->cmbPjSettingsList->setCurrentText(QStringLiteral("NEC"));
+    f_App->Form->btnPjSettingsList_ItemChangeClick();
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_WriteClick();
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    // Declined: the device is not reached, nothing is recorded.
+    f_App->Dialogs.QueueYesNo(false);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    TSimFaults faults;
+    faults.SilentOps = {QStringLiteral("?COM")};
+    f_App->Sim.SetFaults(faults);
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    QCOMPARE(entriesAtMessage, (QList<qsizetype>{1, 2, 3}));
+
+    const TWorkRecordRead record = ReadWorkRecord(folder);
+    QCOMPARE(record.Entries.size(), 3);
+    const TWorkRecordEntry& write = record.Entries[0];
+    QCOMPARE(write.Operation, TWorkOperation::Write);
+    QCOMPARE(write.Place, QStringLiteral("3F 会議室A"));
+    QCOMPARE(write.ComPort, f_App->Pty.PortPath());
+    QCOMPARE(write.RsPort, 1);
+    QCOMPARE(write.Setting, QStringLiteral("NEC"));
+    QCOMPARE(write.Params.value(4), QStringLiteral("2 秒"));
+    QCOMPARE(write.Commands.value(0), QStringLiteral("02,00,00,00,00,02"));
+    QCOMPARE(write.Outcome, QStringLiteral("成功"));
+    const TWorkRecordEntry& read = record.Entries[1];
+    QCOMPARE(read.Operation, TWorkOperation::Read);
+    QCOMPARE(read.ComparedWith, QStringLiteral("NEC"));
+    QCOMPARE(read.Equal, std::optional<bool>(true));
+    QCOMPARE(read.Commands, write.Commands);
+    QCOMPARE(read.Outcome, QStringLiteral("成功"));
+    QCOMPARE(record.Entries[2].Outcome,
+             QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。（1）"));
+}
+
+void TestFormMain::recordOfACancelledDialogue() {
+    QVERIFY(Start());
+    f_App->Link->SetAnswerTimeoutMSec(5000);
+    TSimFaults faults;
+    faults.SilentOps = {QStringLiteral("?COM")};
+    f_App->Sim.SetFaults(faults);
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(true);
+    QTimer::singleShot(700, f_App->Form.get(), [this] { f_App->Form->close(); });
+    f_App->Form->btnRsPortSettings_ReadClick();
+    const TWorkRecordRead record = ReadWorkRecord(f_App->Dir.path());
+    QCOMPARE(record.Entries.size(), 1);
+    QCOMPARE(record.Entries[0].Operation, TWorkOperation::Read);
+    QCOMPARE(record.Entries[0].Outcome, QStringLiteral("キャンセル"));
+}
+
+void TestFormMain::recordThatCannotBeAppended() {
+    QVERIFY(Start());
+    // Others may write the folder: the record refuses it, the write goes on.
+    QCOMPARE(::chmod(QFile::encodeName(f_App->Dir.path()).constData(), 0777), 0);
+    f_App->Form->btnComPort_OpenClick();
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_WriteClick();
+    ::chmod(QFile::encodeName(f_App->Dir.path()).constData(), 0700);
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error), QStringList());
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information).size(), 1);
+    bool logged = false;
+    for (const QString& line : LogTexts(f_App->Form->memoLog)) {
+        logged = logged || line.startsWith(QStringLiteral("作業記録を書き込めませんでした: "));
+    }
+    QVERIFY(logged);
+    QCOMPARE(ReadWorkRecord(f_App->Dir.path()).Entries.size(), 0);
 }
 
 QTEST_MAIN(TestFormMain)

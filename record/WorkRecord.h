@@ -1,0 +1,91 @@
+#pragma once
+
+// The work record: what was done to which box, where, and how it ended, one
+// entry per read, write, write with verify and probe that reached a box. It
+// lives beside the settings file, one file per year
+// ("pjconfig-record-2026.jsonl"), one JSON object per line, and only grows:
+// each entry is on the disk before the operation shows its outcome, and a
+// line cut short by a crash is skipped on reading, never the lines before it.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class TWorkOperation { Read, Write, WriteVerify, Probe };
+
+// "read", ...: the words of the file.
+QString WorkOperationKey(TWorkOperation a_Operation);
+std::optional<TWorkOperation> WorkOperationFromKey(const QString& a_Key);
+// "読み込み", ...: as the window, the CSV and the report show it.
+QString WorkOperationCaption(TWorkOperation a_Operation);
+
+// The outcome of every entry that succeeded.
+inline const QString kWorkOutcomeDone = QStringLiteral("成功");
+// The outcome of a cancelled one.
+inline const QString kWorkOutcomeCancelled = QStringLiteral("キャンセル");
+
+struct TWorkRecordEntry {
+    QDateTime Time;  // local, with its offset from UTC
+    QString Place;
+    QString Model;
+    QString ComPort;
+    int RsPort = 0;  // 1 or 2; 0 for none (a probe assigning to no port)
+    TWorkOperation Operation = TWorkOperation::Read;
+    QString Setting;       // the setting's name; empty for none
+    QStringList Params;    // baud rate, parity, flow control, interval, time-out
+    QStringList Commands;  // the five commands, as the library shows them
+    QString Outcome;       // kWorkOutcomeDone, kWorkOutcomeCancelled or the message
+    // A read (and the read of a verify): the library setting the read-back
+    // was compared with, whether they are equal and the keys that differ.
+    // No compared setting: empty, and Equal stays unset.
+    QString ComparedWith;
+    std::optional<bool> Equal;
+    QStringList Differences;
+
+    bool IsDone() const { return Outcome == kWorkOutcomeDone; }
+    bool IsCancelled() const { return Outcome == kWorkOutcomeCancelled; }
+};
+// Qt's texts and times move as their bytes: a list of a year's entries grows
+// without copying each one.
+Q_DECLARE_TYPEINFO(TWorkRecordEntry, Q_RELOCATABLE_TYPE);
+
+// The entry as one line of the file, line break included. Every text is a
+// JSON string with its control characters escaped: nothing in a name or a
+// device's answer can start a line of its own.
+QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry);
+// A line of the file; nothing for a line that is no entry.
+std::optional<TWorkRecordEntry> ParseWorkRecordLine(const QByteArray& a_Line);
+
+// The file of a year in a_Folder.
+QString WorkRecordFilePath(const QString& a_Folder, int a_Year);
+// The years a_Folder holds files for, in order.
+QList<int> WorkRecordYears(const QString& a_Folder);
+
+// Appends a_Entry to its year's file in a_Folder, which must be the user's
+// own (PrivateFolderRefusal). Empty on success, else a line that says which
+// file and why.
+QString AppendWorkRecord(const QString& a_Folder, const TWorkRecordEntry& a_Entry);
+
+struct TWorkRecordRead {
+    QList<TWorkRecordEntry> Entries;  // oldest first
+    QStringList Warnings;             // a line skipped, a file that would not open
+};
+
+// What to read: entries of a place (none: all; an empty one is the entries
+// without a place) from a day on (null: all).
+struct TWorkRecordFilter {
+    std::optional<QString> Place;
+    QDate Since;
+    bool Accepts(const TWorkRecordEntry& a_Entry) const;
+};
+
+// The entries of a_Folder's files that a_Filter accepts, files of years
+// before the filter's first day left closed.
+TWorkRecordRead ReadWorkRecord(const QString& a_Folder, const TWorkRecordFilter& a_Filter = {});
+// The entries of one file's bytes; a_Name names the file in the warnings.
+TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a_Name,
+                                     const TWorkRecordFilter& a_Filter = {});

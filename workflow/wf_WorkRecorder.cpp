@@ -1,0 +1,143 @@
+#include "wf_WorkRecorder.h"
+
+#include "CL_TextEscape.h"
+#include "CL_cls_PjSettings.h"
+#include "IniFile.h"
+#include "wf_Compare.h"
+#include "wf_MainView.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kSection = QStringLiteral("WorkRecord");
+const QString kKey_Place = QStringLiteral("Place");
+}  // namespace
+
+QString WorkRecordFolderOf(const QString& a_IniFileFullPath) {
+    return QFileInfo(a_IniFileFullPath).absolutePath();
+}
+
+QString LoadWorkPlace(const QString& a_IniFileFullPath) {
+    return TIniFileImage::FromFile(a_IniFileFullPath).ReadString(kSection, kKey_Place, QString());
+}
+
+QString SaveWorkPlace(const QString& a_IniFileFullPath, const QString& a_Place) {
+    return UpdateIniFile(a_IniFileFullPath, [&a_Place](TIniFileImage& a_Ini) {
+        a_Ini.WriteString(kSection, kKey_Place, a_Place);
+    });
+}
+
+QString CaptionWithPlace(const QString& a_Caption, const QString& a_Place) {
+    if (a_Place.isEmpty()) {
+        return a_Caption;
+    }
+    return a_Caption + QStringLiteral("　場所: ") + EscapeControls(a_Place);
+}
+
+TWorkRecordEntry TWorkRecorder::NewEntry(TWorkOperation a_Operation, const QString& a_Model,
+                                         const QString& a_ComPort, int a_RsPort) const {
+    TWorkRecordEntry entry;
+    entry.Time = QDateTime::currentDateTime();
+    entry.Place = f_Place;
+    entry.Model = a_Model;
+    entry.ComPort = a_ComPort;
+    entry.RsPort = a_RsPort;
+    entry.Operation = a_Operation;
+    return entry;
+}
+
+bool TWorkRecorder::Append(const TWorkRecordEntry& a_Entry) const {
+    const QString failure = AppendWorkRecord(f_Folder, a_Entry);
+    if (failure.isEmpty()) {
+        return true;
+    }
+    if (f_Report) {
+        f_Report(failure);
+    }
+    return false;
+}
+
+void SetRecordSetting(TWorkRecordEntry& a_Entry, const TPjSettings* a_Setting) {
+    a_Entry.Setting = a_Setting != nullptr ? a_Setting->PjSettingName() : kChooserNoSetting;
+    a_Entry.Params.clear();
+    a_Entry.Commands.clear();
+    if (a_Setting == nullptr) {
+        return;
+    }
+    const QStringList values = SettingsViewValues(a_Setting);
+    a_Entry.Params = values.mid(0, 5);
+    a_Entry.Commands = values.mid(5, 5);
+}
+
+void SetRecordComparison(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,
+                         const TPjSettings* a_Library) {
+    a_Entry.ComparedWith.clear();
+    a_Entry.Equal.reset();
+    a_Entry.Differences.clear();
+    if (a_Library == nullptr) {
+        return;
+    }
+    a_Entry.ComparedWith = a_Library->PjSettingName();
+    for (const TKeyDifference& difference : CompareDeviceKeys(a_Read, *a_Library)) {
+        a_Entry.Differences << difference.Key;
+    }
+    a_Entry.Equal = a_Entry.Differences.isEmpty();
+}
+
+void SetRecordOutcome(TWorkRecordEntry& a_Entry, const QString& a_FailureText, bool a_Cancelled) {
+    a_Entry.Outcome = a_Cancelled               ? kWorkOutcomeCancelled
+                      : a_FailureText.isEmpty() ? kWorkOutcomeDone
+                                                : a_FailureText;
+}
+
+void SetProbeRecord(TWorkRecordEntry& a_Entry, const TPjProbe& a_Probe, TPjProbe::TResult a_Result,
+                    const TPjSettingsList& a_Library) {
+    const QList<int> matched = a_Probe.MatchedRows();
+    QStringList names;
+    for (const int row : matched) {
+        names << a_Probe.Rows().at(row).PjSettingName;
+    }
+    a_Entry.Setting = names.join(QStringLiteral("、"));
+    a_Entry.Params.clear();
+    a_Entry.Commands.clear();
+    if (matched.size() == 1) {
+        const TPjProbeRow& row = a_Probe.Rows().at(matched.first());
+        const TPjSettings* setting = a_Library.GetItem(row.PjSettingId);
+        if (setting != nullptr && setting->PjSettingName() == row.PjSettingName) {
+            SetRecordSetting(a_Entry, setting);
+        }
+    }
+    switch (a_Result) {
+        case TPjProbe::TResult::Done:
+            a_Entry.Outcome = matched.isEmpty() ? kProbeNoMatchOutcome : kWorkOutcomeDone;
+            break;
+        case TPjProbe::TResult::Cancelled:
+            a_Entry.Outcome = kWorkOutcomeCancelled;
+            break;
+        case TPjProbe::TResult::Failed:
+        case TPjProbe::TResult::Busy:
+            a_Entry.Outcome = a_Probe.FailureText();
+            break;
+    }
+}
+
+bool ProbeReachedPort(const TPjProbe& a_Probe, TPjProbe::TResult a_Result) {
+    if (a_Result == TPjProbe::TResult::Busy) {
+        return false;
+    }
+    if (a_Result != TPjProbe::TResult::Failed) {
+        return true;
+    }
+    for (const TPjProbeRow& row : a_Probe.Rows()) {
+        switch (row.Outcome) {
+            case TPjProbeOutcome::MatchStandby:
+            case TPjProbeOutcome::MatchRunning:
+            case TPjProbeOutcome::Mismatch:
+            case TPjProbeOutcome::NoAnswer:
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Keeps the work record for the window and the command line: makes the
+// entry of a read, a write, a write with verify or a probe from the
+// objects the operation worked on, and appends it. A record that cannot be
+// appended is said through the host's report and changes nothing else: the
+// operation's own result stands.
+
+#include "WorkRecord.h"
+#include "wf_PjProbe.h"
+
+#include <QString>
+
+#include <functional>
+
+class TPjSettings;
+class TPjSettingsList;
+
+// The record's folder: the settings file's.
+QString WorkRecordFolderOf(const QString& a_IniFileFullPath);
+
+// The place the window last set, kept in the settings file so that it stays
+// until changed; empty when none. Throws EIniFileError when the file cannot
+// be read.
+QString LoadWorkPlace(const QString& a_IniFileFullPath);
+// Saves a_Place to the settings file; the owner note of the save, if any.
+// Throws EIniFileError.
+QString SaveWorkPlace(const QString& a_IniFileFullPath, const QString& a_Place);
+
+// The main window's title with the place of the work at hand, so that room
+// B's work is not recorded as room A's; a_Caption alone without a place.
+QString CaptionWithPlace(const QString& a_Caption, const QString& a_Place);
+
+class TWorkRecorder {
+  public:
+    using TReport = std::function<void(const QString&)>;
+
+    void SetFolder(const QString& a_Folder) { f_Folder = a_Folder; }
+    const QString& Folder() const { return f_Folder; }
+    void SetPlace(const QString& a_Place) { f_Place = a_Place; }
+    const QString& Place() const { return f_Place; }
+    // Where a failed append is told (the log, standard error).
+    void SetReport(TReport a_Report) { f_Report = std::move(a_Report); }
+
+    // An entry of now at the current place.
+    TWorkRecordEntry NewEntry(TWorkOperation a_Operation, const QString& a_Model,
+                              const QString& a_ComPort, int a_RsPort) const;
+    // Appends a_Entry to the record; false (after the report) when it is not
+    // on the disk.
+    bool Append(const TWorkRecordEntry& a_Entry) const;
+
+  private:
+    QString f_Folder;
+    QString f_Place;
+    TReport f_Report;
+};
+
+// The name, the serial parameters and the commands of a_Setting, as the
+// settings view shows them; a_Setting null: "未設定" and no values.
+void SetRecordSetting(TWorkRecordEntry& a_Entry, const TPjSettings* a_Setting);
+// A read-back (null: the device holds no setting) beside the library setting
+// it should equal; a_Library null: nothing to compare with.
+void SetRecordComparison(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,
+                         const TPjSettings* a_Library);
+// A read's or a write's outcome: the failure text the user saw, done, or
+// cancelled.
+void SetRecordOutcome(TWorkRecordEntry& a_Entry, const QString& a_FailureText, bool a_Cancelled);
+// A probe's outcome and what it found: the one match's setting, the names
+// of several, or none; the one match's values from a_Library.
+void SetProbeRecord(TWorkRecordEntry& a_Entry, const TPjProbe& a_Probe, TPjProbe::TResult a_Result,
+                    const TPjSettingsList& a_Library);
+// Whether a run sent anything: one whose port would not even open is
+// refused, not done.
+bool ProbeReachedPort(const TPjProbe& a_Probe, TPjProbe::TResult a_Result);
+// The outcome of a probe run that found no match.
+inline const QString kProbeNoMatchOutcome = QStringLiteral("一致する設定はありません。");
