@@ -83,7 +83,7 @@ class TCliSession : public TSettingsTransferHost {
     TCslBoxStatus f_CslBoxStatus;
     Tmod_IF_ForHardware f_Link;
     std::unique_ptr<TSettingsTransfer> f_Transfer;
-    int f_StopNumber = 0;        // the request to stop, 0 for none
+    int f_StopNumber = 0;  // the request to stop, 0 for none
     TWorkRecorder f_Recorder;
     bool f_Verifying = false;    // the read of write --verify is running
     bool f_PrintFrames = false;  // send: every frame received goes to stdout

@@ -1,6 +1,7 @@
 #include "AppendFile.h"
 
 #include "FileReplace.h"
+#include "PrivateFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,27 +15,12 @@
 #endif
 
 QString PrivateFolderRefusal(const QString& a_Folder) {
-#ifdef Q_OS_UNIX
-    struct stat folder {};
-    if (::stat(QFile::encodeName(a_Folder).constData(), &folder) != 0) {
-        return qt_error_string(errno);
+    // The settings folder's own rule: the user's alone, nobody else may write.
+    const TPrivateFolderCheck check = CheckPrivateFolder(a_Folder, QString());
+    if (check.What != TPrivateFolderCheck::TWhat::None) {
+        return check.Reason;
     }
-    if (!S_ISDIR(folder.st_mode)) {
-        return QStringLiteral("フォルダーではありません");
-    }
-    if (folder.st_uid != ::geteuid()) {
-        return QStringLiteral("他のユーザー (uid %1) のものです").arg(folder.st_uid);
-    }
-    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return QStringLiteral(
-                   "グループまたは他のユーザーが書き込めます (モード %1)。chmod go-w "
-                   "で自分だけが書けるようにしてください")
-            .arg(folder.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    }
-    return {};
-#else
     return QFileInfo(a_Folder).isDir() ? QString() : QStringLiteral("フォルダーではありません");
-#endif
 }
 
 QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {

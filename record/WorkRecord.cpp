@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
@@ -95,7 +96,7 @@ QDateTime ParseTime(const QString& a_Text) {
             seconds = -seconds;
         }
         if (date.isValid() && time.isValid()) {
-            return QDateTime(date, time, Qt::OffsetFromUTC, seconds);
+            return QDateTime(date, time, QTimeZone(seconds));
         }
     }
     return QDateTime::fromString(a_Text, Qt::ISODateWithMs);

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "MenuBarKeys.h"
 #include "MyAppData.h"
+#include "PlainText.h"
 #include "StatusLamp.h"
 #include "TextFileSave.h"
 #include "WindowPlacement.h"
@@ -197,6 +198,8 @@ QWidget* TFormMain::Init_PortSettingsTab() {
     auto* modelRow = new QHBoxLayout;
     modelRow->addWidget(new QLabel(QStringLiteral("対象機器："), tab));
     txt_Model = new QLabel(tab);
+    // The model comes from the settings file.
+    txt_Model->setTextFormat(Qt::PlainText);
     QFont bold = txt_Model->font();
     bold.setBold(true);
     txt_Model->setFont(bold);
@@ -806,7 +809,8 @@ void TFormMain::DoProcess_UpdateGui_lvPjSettings_Compared(const TPjSettings* a_P
                                                            SettingsViewRows().value(row).IsCommand)
                                        : QString();
             for (int column = 1; column < 3; ++column) {
-                item->setToolTip(column, detail.isEmpty() ? item->text(column) : detail);
+                item->setToolTip(column,
+                                 PlainToolTip(detail.isEmpty() ? item->text(column) : detail));
             }
             ++row;
             QFont font = lvPjSettings->font();

@@ -31,6 +31,7 @@ echo "== configuring $dir (Windows x86_64, Qt from $qt)"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$qt/mingw/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_HOST_PATH="$qt/host" -DPJCONFIG_WERROR=$werror \
+  "-DCMAKE_C_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS" "-DCMAKE_CXX_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-run.sh"
 echo "== building $dir$first"
 cmake --build "$dir" -j "$(nproc)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deploy.sh QT-PREFIX FOLDER [--test] : puts beside the programs in FOLDER what
 # they load, as windeployqt would: the platform plugin (with --test also the
-# offscreen one the tests run on), both Windows styles (Windows 11 and Vista),
+# offscreen one the tests run on), the Windows styles (one plugin holds both
+# Windows 11 and Vista),
 # Qt's Japanese texts for the standard buttons, and every DLL that one of them
 # names, found among Qt's and the compiler's, without their debug sections;
 # DLLs of Windows itself are left to Windows.
@@ -15,8 +16,7 @@ tests=${3:-}
 mkdir -p "$folder/platforms" "$folder/styles" "$folder/translations"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 [ -z "$tests" ] || cp "$qt/plugins/platforms/qoffscreen.dll" "$folder/platforms/"
-cp "$qt/plugins/styles/qmodernwindowsstyle.dll" "$qt/plugins/styles/qwindowsvistastyle.dll" \
-  "$folder/styles/"
+cp "$qt/plugins/styles/qmodernwindowsstyle.dll" "$folder/styles/"
 # Qt 6.8's qtbase_ja.qm (toolchain.sh): Qt looks in translations/ beside the
 # program.
 cp "$qt/translations/qtbase_ja.qm" "$folder/translations/"

@@ -121,7 +121,7 @@ user=$(whoami)
 inst=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/pjconfig
 appdata=$WINEPREFIX/drive_c/users/$user/AppData/Roaming
 for f in pjconfig.exe pjconfig-cli.exe pjconfig.installed uninstall.exe Qt6Core.dll \
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll styles/qmodernwindowsstyle.dll; do
+  platforms/qwindows.dll styles/qmodernwindowsstyle.dll; do
   [ -f "$inst/$f" ] || fail "the installer left no $f in $inst"
 done
 [ -f "$appdata/Microsoft/Windows/Start Menu/Programs/pjconfig.lnk" ] ||

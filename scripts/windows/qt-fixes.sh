@@ -22,15 +22,35 @@ pj_fix_qtbase() {
   grep -q cve-2025-5992 "$tree/PJCONFIG-PATCHES"
   echo "== toolchain: $n upstream fixes applied"
 
-  # Debian 12's MinGW-w64 headers name a parameter `new` in
-  # uiautomationcoreapi.h, which C++ refuses; the UI Automation code of the
-  # platform plugin (screen readers) includes it. A corrected copy in the
-  # plugin's own include folder goes ahead of the system's.
-  local h=/usr/$PJ_WIN_TRIPLE/include/uiautomationcoreapi.h
-  if grep -q 'VARIANT new)' "$h"; then
-    sed 's/VARIANT old, VARIANT new)/VARIANT oldValue, VARIANT newValue)/' "$h" \
-      > "$tree/src/plugins/platforms/windows/uiautomationcoreapi.h"
-  fi
+  # Qt 6.8's UI Automation code (what screen readers use) needs the UI
+  # Automation headers of MinGW-w64 11 or later; Debian 12's (10) lack most of
+  # the provider interfaces and name a parameter `new`, which C++ refuses.
+  # Debian 13's headers of the same name go into the platform plugin's own
+  # include folder, ahead of the system's, for that plugin alone: the rest of
+  # Qt keeps the compiler's own headers and libraries.
+  #   $3: a folder with Debian 13's uiautomation*.h (pj_win_uia_headers)
+  cp "$3"/uiautomation.h "$3"/uiautomationclient.h "$3"/uiautomationcore.h \
+    "$3"/uiautomationcoreapi.h "$tree/src/plugins/platforms/windows/"
+  echo "UI Automation headers of $(cat "$3/VERSION")" >> "$tree/PJCONFIG-PATCHES"
+}
+
+# Fetches Debian 13's MinGW-w64 UI Automation headers (package
+# mingw-w64-common) into $1, with apt's state in $1 too: the machine's own
+# package sources stay as they are.
+pj_win_uia_headers() {
+  local dir=$1 apt deb
+  mkdir -p "$dir/apt/lists/partial" "$dir/apt/archives/partial"
+  echo "deb http://deb.debian.org/debian trixie main" > "$dir/apt/sources.list"
+  apt=(-o Dir::Etc::sourcelist="$dir/apt/sources.list" -o Dir::Etc::sourceparts=-
+    -o Dir::State::Lists="$dir/apt/lists" -o Dir::Cache::archives="$dir/apt/archives"
+    -o APT::Get::List-Cleanup=0 -o APT::Sandbox::User=root)
+  apt-get "${apt[@]}" update
+  (cd "$dir/apt" && apt-get "${apt[@]}" download mingw-w64-common)
+  deb=$(ls "$dir"/apt/mingw-w64-common_*_all.deb)
+  dpkg-deb -x "$deb" "$dir/deb"
+  cp "$dir"/deb/usr/share/mingw-w64/include/uiautomation*.h "$dir/"
+  basename "$deb" .deb > "$dir/VERSION"
+  grep -q __ISelectionProvider_INTERFACE_DEFINED__ "$dir/uiautomationcore.h"
 }
 
 # qtserialport of the 6.8 branch onto qtbase 6.8.2: its .cmake.conf says

@@ -112,7 +112,9 @@ mv "$work/qtbase-everywhere-src-$PJ_WIN_QT_VERSION" "$work/qtbase"
 tar -C "$work" -xJf "$src/qt6-base_$PJ_WIN_QT_VERSION+dfsg-9+deb13u2.debian.tar.xz"
 tar -C "$work" -xJf "$src/qtserialport-6.8-693293d.tar.xz"
 dpkg-deb -x "$src/qt6-translations-l10n_6.8.2-2_all.deb" "$work/l10n"
-pj_fix_qtbase "$work/qtbase" "$work/debian"
+step "fetching Debian 13's MinGW-w64 UI Automation headers"
+pj_win_uia_headers "$work/uia"
+pj_fix_qtbase "$work/qtbase" "$work/debian" "$work/uia"
 pj_fix_qtserialport "$work/qtserialport"
 cp "$work/qtbase/PJCONFIG-PATCHES" "$cache/"
 echo "$cache" > "$cache/prefix"
@@ -142,7 +144,8 @@ step "[3/3] qtserialport for Windows: configuring"
 cmake -G Ninja -S "$work/qtserialport" -B "$work/b-serialport" \
   -DCMAKE_TOOLCHAIN_FILE="$cache/mingw/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DCMAKE_INSTALL_PREFIX="$cache/mingw" -DCMAKE_BUILD_TYPE=Release \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+  "-DCMAKE_C_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS" "-DCMAKE_CXX_STANDARD_LIBRARIES=$PJ_WIN_STD_LIBS"
 step "[3/3] qtserialport for Windows: building"
 cmake --build "$work/b-serialport" -j "$jobs"
 cmake --install "$work/b-serialport" --strip >/dev/null

@@ -1616,6 +1616,8 @@ void TestCli::secondStopSignalEndsAtOnce() {
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(run.Exit, -1);  // ended by the signal itself
     QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
+}
+
 // ---------------------------------------------------------------- record
 
 void TestCli::recordKeepsEachOperation() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -95,7 +96,8 @@ void TestWorkRecord::lineIsOneEscapedLine() {
     QCOMPARE(byHand->Operation, TWorkOperation::Probe);
     QCOMPARE(byHand->Place, QStringLiteral("A\\x09B"));
     QCOMPARE(byHand->RsPort, 2);
-    QCOMPARE(byHand->Time.toUTC(), QDateTime(QDate(2026, 3, 4), QTime(1, 20, 30), Qt::UTC));
+    QCOMPARE(byHand->Time.toUTC(),
+             QDateTime(QDate(2026, 3, 4), QTime(1, 20, 30), QTimeZone::utc()));
     QVERIFY(!ParseWorkRecordLine("{\"op\": \"erase\", \"time\": \"2026-03-04T10:20:30Z\"}"));
 
     const std::optional<TWorkRecordEntry> read = ParseWorkRecordLine(WorkRecordLine(entry));
@@ -126,6 +128,7 @@ void TestWorkRecord::appendFollowsTheFolderRules() {
     QFETCH(int, mode);
     QFETCH(QString, atPath);
     QFETCH(bool, otherOwner);
+    Q_UNUSED(otherOwner)  // a POSIX owner only
     QFETCH(bool, accepted);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -275,8 +278,8 @@ void TestWorkRecord::largeFileReadInPiecesInOrder() {
     const int count = 2000;
     for (int i = 1; i <= count; ++i) {
         bytes += i == 1234 ? QByteArray("not an entry\n")
-                           : WorkRecordLine(SampleEntry(kMarch, QStringLiteral("%1 ").arg(i) +
-                                                                    QString(300, u'x')));
+                           : WorkRecordLine(SampleEntry(
+                                 kMarch, QStringLiteral("%1 ").arg(i) + QString(300, u'x')));
     }
     bytes += WorkRecordLine(SampleEntry(kMarch, QStringLiteral("cut"))).left(30);
     QVERIFY(bytes.size() > 1 << 20);

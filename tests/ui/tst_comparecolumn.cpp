@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
 
+#include "PlainText.h"
 #include "ProgramUnderTest.h"
 
 namespace {
@@ -49,6 +51,8 @@ class TestCompareColumn : public QObject {
     void cleanup();
     void readBackBesideTheAssignedSetting();
     void longCommandsWholeOnNec();
+    void toolTipShowsMarkupAsText_data();
+    void toolTipShowsMarkupAsText();
 
   private:
     void Click(QPushButton* a_Button) {
@@ -205,3 +209,24 @@ void TestCompareColumn::longCommandsWholeOnNec() {
 
 QTEST_MAIN(TestCompareColumn)
 #include "tst_comparecolumn.moc"
+
+void TestCompareColumn::toolTipShowsMarkupAsText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("50,57,52,3F,0D");
+    QTest::newRow("bold tag") << QStringLiteral("<b>NEC</b>");
+    QTest::newRow("comment") << QStringLiteral("<b></b>NEC<!-- -->");
+    QTest::newRow("font") << QStringLiteral("<font color=red>EPSON</font>\n2 行目");
+}
+
+// What a tooltip draws is the text itself, whatever markup it looks like.
+void TestCompareColumn::toolTipShowsMarkupAsText() {
+    QFETCH(QString, text);
+    const QString tip = PlainToolTip(text);
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) {
+        shown.setHtml(tip);
+    } else {
+        shown.setPlainText(tip);
+    }
+    QCOMPARE(shown.toPlainText(), text);
+}

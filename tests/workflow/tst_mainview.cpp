@@ -7,6 +7,7 @@
 #include "wf_Messages.h"
 
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include "TestFiles.h"
@@ -101,7 +102,8 @@ void TestMainView::logLineClock() {
     tzset();
 #endif
     // 2026-03-29 01:00:00 UTC: Berlin's clocks go from 02:00 to 03:00.
-    const qint64 change = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 change =
+        QDateTime(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc()).toMSecsSinceEpoch();
     const bool berlin = QDateTime::fromMSecsSinceEpoch(change).offsetFromUtc() == 7200 &&
                         QDateTime::fromMSecsSinceEpoch(change - 1).offsetFromUtc() == 3600;
     TLogLineClock clock;
