@@ -418,6 +418,9 @@ void TFormMain::showEvent(QShowEvent* a_Event) {
     if (!f_FirstShown && f_IF_ForHardware != nullptr) {
         f_FirstShown = true;
         f_IF_ForHardware->SetEnvSetting(f_EnvSettings.Model());
+        // The first thing to do is choosing the port: the keys go there,
+        // whichever control the style would put first.
+        cmbComPortList->setFocus(Qt::OtherFocusReason);
     }
 }
 

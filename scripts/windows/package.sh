@@ -40,8 +40,11 @@ bash scripts/windows/deploy.sh "$qt/mingw" "$stage"
 # Qt's licence texts, from the sources the DLLs were built from, and the list
 # of the upstream fixes applied to them (toolchain.sh).
 licences=(LGPL-3.0-only GPL-3.0-only GPL-2.0-only Qt-GPL-exception-1.0)
-tar -C "$out" -xJf "$(pj_win_qt_src)/qt6-base_$PJ_WIN_QT_VERSION+dfsg.orig.tar.xz" \
-  "${licences[@]/#/qtbase-everywhere-src-$PJ_WIN_QT_VERSION/LICENSES/}"
+members=()
+for f in "${licences[@]}"; do
+  members+=("qtbase-everywhere-src-$PJ_WIN_QT_VERSION/LICENSES/$f.txt")
+done
+tar -C "$out" -xJf "$(pj_win_qt_src)/qt6-base_$PJ_WIN_QT_VERSION+dfsg.orig.tar.xz" "${members[@]}"
 for f in "${licences[@]}"; do
   cp "$out/qtbase-everywhere-src-$PJ_WIN_QT_VERSION/LICENSES/$f.txt" "$stage/licenses/Qt-$f.txt"
 done
@@ -101,7 +104,7 @@ while read -r f; do
   fi
 done < <(find "$stage" -name '*.exe' -o -name '*.dll')
 for exe in pjconfig.exe pjconfig-cli.exe; do
-  manifest=$(wrestool -x -t 24 "$stage/$exe" 2>/dev/null | tr -d '\r') ||
+  manifest=$(wrestool -x --raw -t 24 "$stage/$exe" 2>/dev/null | tr -d '\r') ||
     fail "$exe carries no application manifest"
   for want in PerMonitorV2 Microsoft.Windows.Common-Controls \
     '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' asInvoker; do

@@ -43,7 +43,9 @@ bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
 (cd "$dir" && ctest --output-on-failure -j 2)
 
 bash scripts/windows/e2e.sh "$dir"
-bash scripts/windows/window.sh "$dir"
+# The Windows 11 style: under Wine the Vista style's window does not take the
+# port name typed into it (see the README).
+bash scripts/windows/window.sh "$dir" --style windows11
 bash scripts/windows/package.sh --check
 s=$((SECONDS - started))
 echo "scripts/windows/test.sh: passed in $((s / 60))m$((s % 60))s"

@@ -6,7 +6,8 @@
 # confirm. Checks that the device heard the read of RS port 1 and answered it
 # to the end; with --shot saves the window as it then looks (the values read
 # and the message that the read is done); --style starts it with Qt's -style
-# NAME (windows11, windowsvista), as the style Windows would pick. Prints how
+# NAME (windows11, windowsvista), as the style Windows would pick; --look only
+# shows the window (no keys, no read) for --shot. Prints how
 # long the window took to show. Japanese text needs a font Wine can use: Noto
 # Sans CJK JP (fonts-noto-cjk) stands in for the Windows UI fonts in the prefix.
 set -euo pipefail
@@ -15,11 +16,16 @@ source scripts/lib.sh
 win=build-win
 shot=
 style=()
+drive=1
 while [ $# -gt 0 ]; do
   case $1 in
     --shot)
       shot=${2:?window.sh: --shot needs a file name}
       shift 2
+      ;;
+    --look)
+      drive=
+      shift
       ;;
     --style)
       style=(-style "${2:?window.sh: --style needs a style name}")
@@ -113,11 +119,26 @@ PJCONFIG_INI="Z:$work/pjconfig.ini" PJCONFIG_INSTANCE_KEY="pjconfig-window-$$" \
   bash scripts/windows/wine-run.sh "$win/bin/pjconfig.exe" "${style[@]}" \
   >"$work/pjconfig.out" 2>&1 &
 pids+=($!)
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^pjconfig' | head -1) ||
-  fail "no window within 60 s"
+# Asked again until it shows: a search that meets a window Wine is just
+# destroying fails with an X error instead of waiting on.
+window=
+for _ in $(seq 240); do
+  window=$(xdotool search --onlyvisible --name '^pjconfig' 2>/dev/null | head -1) || true
+  [ -z "$window" ] || break
+  sleep 0.25
+done
+[ -n "$window" ] || fail "no window within 60 s"
 echo "  the window showed $((($(date +%s%N) - started) / 1000000)) ms after the start${style[*]:+ (${style[*]})}"
 xdotool windowfocus --sync "$window"
 sleep 1
+
+if [ -z "$drive" ]; then
+  sleep 2
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
+  echo "  saved $shot (the window as it opens)"
+  exit 0
+fi
 
 keys() { # keys KEY... : one key at a time, as a user types them
   local k

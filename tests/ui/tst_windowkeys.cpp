@@ -49,6 +49,7 @@ class TestWindowKeys : public QObject {
   private slots:
     void init();
     void cleanup();
+    void startsInThePortList();
     void keys_data();
     void keys();
     void tabLeavesTheCommandListAndReachesOk();
@@ -82,6 +83,16 @@ void TestWindowKeys::init() {
     QVERIFY2(f_App->OpenDevice(), qPrintable(f_App->Pty.ErrorString()));
     WriteAll(f_App->IniPath(), kIni);
     QVERIFY(f_App->Start());
+}
+
+// Keys typed at the start choose the port, in any style: "COM5" typed into
+// the window picks that port, whatever control the style would focus first.
+void TestWindowKeys::startsInThePortList() {
+    QApplication::setStyle(QStringLiteral("Windows"));
+    f_App->Form->show();
+    QVERIFY(QTest::qWaitForWindowActive(f_App->Form.get()));
+    QCOMPARE(QApplication::focusWidget(), f_App->Form->cmbComPortList);
+    QApplication::setStyle(QStringLiteral("Fusion"));
 }
 
 void TestWindowKeys::cleanup() {
