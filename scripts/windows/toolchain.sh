@@ -79,7 +79,7 @@ fi
 if archive=$(pj_win_qt_archive "$src" "$key"); then
   t=$SECONDS
   step "unpacking the toolchain archive $archive"
-  rm -rf "$cache"
+  rm -rf "$cache" "$cache.part"
   mkdir -p "$cache.part"
   tar -C "$cache.part" -xJf "$archive"
   # The archive's CMake files name the folder it was built in; here it is
