@@ -156,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_Data, std::size_t a_
         const TExpected expected = ReadWholeStream(stream);
         QStringList handled;
         for (const QString& line : std::as_const(log)) {
-            if (line == Tmod_IF_ForHardware::MalformedAnswerLogText()) {
+            if (line == Tmod_IF_ForHardware::MalformedAnswerLogText() ||
+                line == Tmod_IF_ForHardware::MalformedCmdFieldLogText()) {
                 continue;  // follows the refused frame's own line
             }
             Check(line.startsWith(kReceived), "a log line that is no received frame");
