@@ -5,7 +5,9 @@
 //    as the first argument (default: a temporary folder, often a RAM disk;
 //    give a folder on the disk the record will live on).
 // 2. Opening the record window with 100,000 entries, a busy year: reading
-//    the file, filling the list, until the window has been drawn.
+//    the file, filling the list, until the window has been drawn; then
+//    indexing the file alone, and reading every entry whole, as the
+//    command line's export does.
 
 #include "BenchClock.h"
 #include "DialogSeam.h"
@@ -139,11 +141,22 @@ int main(int argc, char* argv[]) {
             millis[millis.size() / 2], millis.back(), rounds, cpuMillis[cpuMillis.size() / 2]);
         QElapsedTimer clock;
         clock.start();
-        const double cpuStart = CpuSeconds();
-        const TWorkRecordRead read = ReadWorkRecord(dir.path());
-        std::printf("  of which reading the file: %.0f ms, CPU %.0f ms (%lld entries)\n",
+        double cpuStart = CpuSeconds();
+        const TWorkRecordIndex index = IndexWorkRecord(dir.path());
+        std::printf("  of which indexing the file: %.0f ms, CPU %.0f ms (%lld entries)\n",
                     static_cast<double>(clock.nsecsElapsed()) / 1e6,
-                    (CpuSeconds() - cpuStart) * 1e3, static_cast<long long>(read.Entries.size()));
+                    (CpuSeconds() - cpuStart) * 1e3, static_cast<long long>(index.size()));
+        clock.restart();
+        cpuStart = CpuSeconds();
+        const TWorkRecordRead read = ReadWorkRecord(dir.path());
+        std::printf("  every entry read whole (the export): %.0f ms, CPU %.0f ms\n",
+                    static_cast<double>(clock.nsecsElapsed()) / 1e6,
+                    (CpuSeconds() - cpuStart) * 1e3);
+        if (read.Entries.size() != index.size()) {
+            std::fprintf(stderr, "the whole read holds %lld entries\n",
+                         static_cast<long long>(read.Entries.size()));
+            return 1;
+        }
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -170,14 +171,16 @@ struct TRawEntry {
 // Reads the lines WorkRecordLine writes: compact JSON, one object of texts,
 // a number, lists of texts and the comparison. A year of entries is read
 // at once, and this takes a fraction of QJsonDocument's time; a line it does
-// not know (one edited by hand) goes to QJsonDocument instead.
+// not know (one edited by hand) goes to QJsonDocument instead. With
+// a_KeysOnly it keeps the time, the place and the operation and checks the
+// rest without keeping it: the same lines pass, at a fraction of the cost.
 class TLineReader {
   public:
-    explicit TLineReader(const QByteArray& a_Line)
-        : f_P(a_Line.constData()), f_End(a_Line.constData() + a_Line.size()) {}
+    explicit TLineReader(QByteArrayView a_Line, bool a_KeysOnly = false)
+        : f_P(a_Line.data()), f_End(a_Line.data() + a_Line.size()), f_KeysOnly(a_KeysOnly) {}
 
     bool Read(TRawEntry& a_Entry) {
-        if (!Object([&](const QByteArray& a_Key) { return Field(a_Key, a_Entry); })) {
+        if (!Object([&](QByteArrayView a_Key) { return Field(a_Key, a_Entry); })) {
             return false;
         }
         return f_P == f_End;
@@ -193,7 +196,7 @@ class TLineReader {
             return true;
         }
         do {
-            QByteArray key;
+            QByteArrayView key;
             if (!Key(key) || !Take(':') || !a_Field(key)) {
                 return false;
             }
@@ -201,34 +204,40 @@ class TLineReader {
         return Take('}');
     }
 
-    bool Field(const QByteArray& a_Key, TRawEntry& a_Entry) {
+    // Where a field goes: nowhere when only the keys are read.
+    template <typename T>
+    T* Kept(T& a_Field) const {
+        return f_KeysOnly ? nullptr : &a_Field;
+    }
+
+    bool Field(QByteArrayView a_Key, TRawEntry& a_Entry) {
         if (a_Key == "time")
-            return String(a_Entry.Time);
+            return String(&a_Entry.Time);
         if (a_Key == "place")
-            return String(a_Entry.Place);
-        if (a_Key == "model")
-            return String(a_Entry.Model);
-        if (a_Key == "com")
-            return String(a_Entry.Com);
+            return String(&a_Entry.Place);
         if (a_Key == "op")
-            return String(a_Entry.Op);
+            return String(&a_Entry.Op);
+        if (a_Key == "model")
+            return String(Kept(a_Entry.Model));
+        if (a_Key == "com")
+            return String(Kept(a_Entry.Com));
         if (a_Key == "setting")
-            return String(a_Entry.Setting);
+            return String(Kept(a_Entry.Setting));
         if (a_Key == "outcome")
-            return String(a_Entry.Outcome);
+            return String(Kept(a_Entry.Outcome));
         if (a_Key == "params")
-            return Strings(a_Entry.Params);
+            return Strings(Kept(a_Entry.Params));
         if (a_Key == "commands")
-            return Strings(a_Entry.Commands);
+            return Strings(Kept(a_Entry.Commands));
         if (a_Key == "rsport")
             return Integer(a_Entry.RsPort);
         if (a_Key == "compared") {
             a_Entry.Compared = true;
-            return Object([&](const QByteArray& a_Inner) {
+            return Object([&](QByteArrayView a_Inner) {
                 if (a_Inner == "with")
-                    return String(a_Entry.With);
+                    return String(Kept(a_Entry.With));
                 if (a_Inner == "differ")
-                    return Strings(a_Entry.Differ);
+                    return Strings(Kept(a_Entry.Differ));
                 if (a_Inner == "equal")
                     return Boolean(a_Entry.Equal);
                 return false;
@@ -245,7 +254,7 @@ class TLineReader {
         return false;
     }
 
-    bool Key(QByteArray& a_Key) {
+    bool Key(QByteArrayView& a_Key) {
         if (!Take('"')) {
             return false;
         }
@@ -253,22 +262,32 @@ class TLineReader {
         while (f_P < f_End && *f_P != '"' && *f_P != '\\') {
             ++f_P;
         }
-        a_Key = QByteArray(begin, f_P - begin);
+        a_Key = QByteArrayView(begin, f_P - begin);
         return Take('"');
     }
 
-    bool String(QString& a_Text) {
+    // A string into *a_Text; with none, only checked.
+    bool String(QString* a_Text) {
         if (!Take('"')) {
             return false;
         }
-        a_Text.clear();
+        if (a_Text != nullptr) {
+            a_Text->clear();
+        }
+        const auto add = [a_Text](auto a_Part) {
+            if (a_Text != nullptr) {
+                *a_Text += a_Part;
+            }
+        };
         for (;;) {
             const char* begin = f_P;
             while (f_P < f_End && *f_P != '"' && *f_P != '\\' &&
                    static_cast<unsigned char>(*f_P) >= 0x20) {
                 ++f_P;
             }
-            a_Text += QString::fromUtf8(begin, f_P - begin);
+            if (a_Text != nullptr) {
+                *a_Text += QString::fromUtf8(begin, f_P - begin);
+            }
             if (f_P >= f_End || static_cast<unsigned char>(*f_P) < 0x20) {
                 return false;
             }
@@ -280,40 +299,40 @@ class TLineReader {
             }
             switch (*f_P++) {
                 case '"':
-                    a_Text += u'"';
+                    add(u'"');
                     break;
                 case '\\':
-                    a_Text += u'\\';
+                    add(u'\\');
                     break;
                 case '/':
-                    a_Text += u'/';
+                    add(u'/');
                     break;
                 case 'b':
-                    a_Text += u'\b';
+                    add(u'\b');
                     break;
                 case 'f':
-                    a_Text += u'\f';
+                    add(u'\f');
                     break;
                 case 'n':
-                    a_Text += u'\n';
+                    add(u'\n');
                     break;
                 case 'r':
-                    a_Text += u'\r';
+                    add(u'\r');
                     break;
                 case 't':
-                    a_Text += u'\t';
+                    add(u'\t');
                     break;
                 case 'u': {
                     if (f_End - f_P < 4) {
                         return false;
                     }
                     bool ok = false;
-                    const uint code = QByteArray(f_P, 4).toUInt(&ok, 16);
+                    const uint code = QByteArrayView(f_P, 4).toUInt(&ok, 16);
                     if (!ok) {
                         return false;
                     }
                     f_P += 4;
-                    a_Text += QChar(static_cast<char16_t>(code));
+                    add(QChar(static_cast<char16_t>(code)));
                     break;
                 }
                 default:
@@ -322,7 +341,7 @@ class TLineReader {
         }
     }
 
-    bool Strings(QStringList& a_Texts) {
+    bool Strings(QStringList* a_Texts) {
         if (!Take('[')) {
             return false;
         }
@@ -331,10 +350,12 @@ class TLineReader {
         }
         do {
             QString text;
-            if (!String(text)) {
+            if (!String(a_Texts != nullptr ? &text : nullptr)) {
                 return false;
             }
-            a_Texts << text;
+            if (a_Texts != nullptr) {
+                *a_Texts << text;
+            }
         } while (Take(','));
         return Take(']');
     }
@@ -347,7 +368,7 @@ class TLineReader {
         if (f_P == begin) {
             return false;
         }
-        a_Value = QByteArray(begin, f_P - begin).toInt();
+        a_Value = QByteArrayView(begin, f_P - begin).toInt();
         return true;
     }
 
@@ -375,12 +396,13 @@ class TLineReader {
 
     const char* f_P;
     const char* f_End;
+    bool f_KeysOnly;
 };
 
 // Any JSON object: what a hand might have written.
-bool ReadWithQJson(const QByteArray& a_Line, TRawEntry& a_Entry) {
+bool ReadWithQJson(QByteArrayView a_Line, TRawEntry& a_Entry) {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(a_Line, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(a_Line.toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return false;
     }
@@ -407,24 +429,37 @@ bool ReadWithQJson(const QByteArray& a_Line, TRawEntry& a_Entry) {
     return true;
 }
 
-}  // namespace
-
-std::optional<TWorkRecordEntry> ParseWorkRecordLine(const QByteArray& a_Line) {
-    TRawEntry raw;
-    if (!TLineReader(a_Line).Read(raw)) {
-        raw = TRawEntry();
-        if (!ReadWithQJson(a_Line, raw)) {
-            return std::nullopt;
+// The fields of a line, or of its time, place and operation alone; false
+// for a line that is no entry.
+bool ReadRaw(QByteArrayView a_Line, bool a_KeysOnly, TRawEntry& a_Raw, QDateTime& a_Time,
+             TWorkOperation& a_Operation) {
+    if (!TLineReader(a_Line, a_KeysOnly).Read(a_Raw)) {
+        a_Raw = TRawEntry();
+        if (!ReadWithQJson(a_Line, a_Raw)) {
+            return false;
         }
     }
-    const std::optional<TWorkOperation> operation = WorkOperationFromKey(raw.Op);
-    const QDateTime time = ParseTime(raw.Time);
-    if (!operation || !time.isValid()) {
+    const std::optional<TWorkOperation> operation = WorkOperationFromKey(a_Raw.Op);
+    a_Time = ParseTime(a_Raw.Time);
+    if (!operation || !a_Time.isValid()) {
+        return false;
+    }
+    a_Operation = *operation;
+    return true;
+}
+
+}  // namespace
+
+std::optional<TWorkRecordEntry> ParseWorkRecordLine(QByteArrayView a_Line) {
+    TRawEntry raw;
+    QDateTime time;
+    TWorkOperation operation{};
+    if (!ReadRaw(a_Line, false, raw, time, operation)) {
         return std::nullopt;
     }
     TWorkRecordEntry entry;
     entry.Time = time;
-    entry.Operation = *operation;
+    entry.Operation = operation;
     // Escaped again: a line written by hand holds what it likes.
     entry.Place = Clean(raw.Place);
     entry.Model = Clean(raw.Model);
@@ -480,21 +515,24 @@ QString AppendWorkRecord(const QString& a_Folder, const TWorkRecordEntry& a_Entr
         .arg(DisplayFilePath(path), reason);
 }
 
+bool TWorkRecordFilter::Accepts(const QString& a_Place, QDate a_Day) const {
+    return (!Place.has_value() || a_Place == *Place) && (Since.isNull() || a_Day >= Since);
+}
+
 bool TWorkRecordFilter::Accepts(const TWorkRecordEntry& a_Entry) const {
-    return (!Place.has_value() || a_Entry.Place == *Place) &&
-           (Since.isNull() || a_Entry.Time.date() >= Since);
+    return Accepts(a_Entry.Place, a_Entry.Time.date());
 }
 
 namespace {
 
-// The lines of a_Bytes from a_Begin (a line's start) to a_End (just past a
-// line break, or the end); a_FirstLine is the number of the first.
-TWorkRecordRead ParseLines(const QByteArray& a_Bytes, qsizetype a_Begin, qsizetype a_End,
-                           int a_FirstLine, const QString& a_Name,
-                           const TWorkRecordFilter& a_Filter) {
-    TWorkRecordRead read;
-    // An entry is some 350 bytes: room for all at once.
-    read.Entries.reserve((a_End - a_Begin) / 256 + 1);
+// Hands each line of a_Bytes from a_Begin (a line's start) to a_End (just
+// past a line break, or the end) that holds something to a_Take, with its
+// offset; a line a_Take does not take, or one cut short, is skipped with a
+// warning. a_FirstLine is the number of the first line.
+template <typename F>
+QStringList ForEachLine(const QByteArray& a_Bytes, qsizetype a_Begin, qsizetype a_End,
+                        int a_FirstLine, const QString& a_Name, F a_Take) {
+    QStringList warnings;
     qsizetype start = a_Begin;
     int lineNumber = a_FirstLine - 1;
     while (start < a_End) {
@@ -504,46 +542,39 @@ TWorkRecordRead ParseLines(const QByteArray& a_Bytes, qsizetype a_Begin, qsizety
             end = a_End;
         }
         ++lineNumber;
-        const QByteArray line = a_Bytes.mid(start, end - start);
+        const QByteArrayView line(a_Bytes.constData() + start, end - start);
+        const qsizetype lineStart = start;
         start = end + 1;
         if (line.trimmed().isEmpty()) {
             continue;
         }
-        std::optional<TWorkRecordEntry> entry;
-        if (complete) {
-            entry = ParseWorkRecordLine(line);
-        }
-        if (!entry) {
-            read.Warnings << QStringLiteral("作業記録 %1 の %2 行目は読めないため飛ばしました%3。")
-                                 .arg(DisplayFilePath(a_Name))
-                                 .arg(lineNumber)
-                                 .arg(complete
-                                          ? QString()
-                                          : QStringLiteral("（書き込みの途中で切れています）"));
+        if (complete && a_Take(line, lineStart)) {
             continue;
         }
-        if (a_Filter.Accepts(*entry)) {
-            read.Entries.append(std::move(*entry));
-        }
+        warnings << QStringLiteral("作業記録 %1 の %2 行目は読めないため飛ばしました%3。")
+                        .arg(DisplayFilePath(a_Name))
+                        .arg(lineNumber)
+                        .arg(complete ? QString()
+                                      : QStringLiteral("（書き込みの途中で切れています）"));
     }
-    return read;
+    return warnings;
 }
 
 // Below this a file is read on one thread: starting threads costs more.
 constexpr qsizetype kParallelBytes = 1 << 20;
 
-}  // namespace
-
-TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a_Name,
-                                     const TWorkRecordFilter& a_Filter) {
+// a_Piece(begin, end, first line number) over a_Bytes in pieces, one per
+// core, each ending just past a line break; what each returns, in order.
+template <typename T, typename F>
+std::vector<T> InPieces(const QByteArray& a_Bytes, F a_Piece) {
     const qsizetype size = a_Bytes.size();
     const int threads =
         static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
     if (size < kParallelBytes || threads < 2) {
-        return ParseLines(a_Bytes, 0, size, 1, a_Name, a_Filter);
+        std::vector<T> one;
+        one.push_back(a_Piece(0, size, 1));
+        return one;
     }
-    // A year of entries is read at once: the lines in pieces, one per core,
-    // each piece ending just past a line break.
     QList<qsizetype> bounds{0};
     QList<int> firstLines{1};
     for (int i = 1; i < threads; ++i) {
@@ -558,17 +589,59 @@ TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a
         bounds << lineEnd + 1;
     }
     bounds << size;
-    std::vector<TWorkRecordRead> parts(static_cast<std::size_t>(firstLines.size()));
+    std::vector<T> pieces(static_cast<std::size_t>(firstLines.size()));
     std::vector<std::thread> workers;
     for (qsizetype i = 0; i < firstLines.size(); ++i) {
         workers.emplace_back([&, i] {
-            parts[static_cast<std::size_t>(i)] =
-                ParseLines(a_Bytes, bounds[i], bounds[i + 1], firstLines[i], a_Name, a_Filter);
+            pieces[static_cast<std::size_t>(i)] = a_Piece(bounds[i], bounds[i + 1], firstLines[i]);
         });
     }
     for (std::thread& worker : workers) {
         worker.join();
     }
+    return pieces;
+}
+
+// The files of a_Folder from a_Since's year on (null: all), read whole;
+// a_Read gets each file's bytes and path, and a file that does not open is
+// added to a_Warnings.
+template <typename F>
+void ForEachFile(const QString& a_Folder, QDate a_Since, QStringList& a_Warnings, F a_Read) {
+    for (const int year : WorkRecordYears(a_Folder)) {
+        if (!a_Since.isNull() && year < a_Since.year()) {
+            continue;
+        }
+        const QString path = WorkRecordFilePath(a_Folder, year);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            a_Warnings << QStringLiteral("作業記録 %1 を開けません: %2")
+                              .arg(DisplayFilePath(path), file.errorString());
+            continue;
+        }
+        a_Read(file.readAll(), path);
+    }
+}
+
+}  // namespace
+
+TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a_Name,
+                                     const TWorkRecordFilter& a_Filter) {
+    std::vector<TWorkRecordRead> parts = InPieces<TWorkRecordRead>(
+        a_Bytes, [&](qsizetype a_Begin, qsizetype a_End, int a_FirstLine) {
+            TWorkRecordRead part;
+            // An entry is some 350 bytes: room for all at once.
+            part.Entries.reserve((a_End - a_Begin) / 256 + 1);
+            part.Warnings = ForEachLine(
+                a_Bytes, a_Begin, a_End, a_FirstLine, a_Name,
+                [&](QByteArrayView a_Line, qsizetype) {
+                    std::optional<TWorkRecordEntry> entry = ParseWorkRecordLine(a_Line);
+                    if (entry && a_Filter.Accepts(*entry)) {
+                        part.Entries.append(std::move(*entry));
+                    }
+                    return entry.has_value();
+                });
+            return part;
+        });
     TWorkRecordRead read;
     qsizetype total = 0;
     for (const TWorkRecordRead& part : parts) {
@@ -584,24 +657,64 @@ TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a
 
 TWorkRecordRead ReadWorkRecord(const QString& a_Folder, const TWorkRecordFilter& a_Filter) {
     TWorkRecordRead all;
-    for (const int year : WorkRecordYears(a_Folder)) {
-        if (!a_Filter.Since.isNull() && year < a_Filter.Since.year()) {
-            continue;
-        }
-        const QString path = WorkRecordFilePath(a_Folder, year);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            all.Warnings << QStringLiteral("作業記録 %1 を開けません: %2")
-                                .arg(DisplayFilePath(path), file.errorString());
-            continue;
-        }
-        TWorkRecordRead read = ParseWorkRecordBytes(file.readAll(), path, a_Filter);
-        if (all.Entries.isEmpty()) {
-            all.Entries = std::move(read.Entries);
-        } else {
-            all.Entries.append(std::move(read.Entries));
-        }
-        all.Warnings << read.Warnings;
-    }
+    ForEachFile(a_Folder, a_Filter.Since, all.Warnings,
+                               [&](const QByteArray& a_Bytes, const QString& a_Path) {
+                                   TWorkRecordRead read =
+                                       ParseWorkRecordBytes(a_Bytes, a_Path, a_Filter);
+                                   if (all.Entries.isEmpty()) {
+                                       all.Entries = std::move(read.Entries);
+                                   } else {
+                                       all.Entries.append(std::move(read.Entries));
+                                   }
+                                   all.Warnings << read.Warnings;
+                               });
     return all;
+}
+
+TWorkRecordEntry TWorkRecordIndex::Entry(qsizetype a_Index) const {
+    const TLine& line = f_Lines[a_Index];
+    // Read whole when it was indexed: it reads the same now.
+    return ParseWorkRecordLine(
+               QByteArrayView(f_Files[line.File].constData() + line.Begin, line.Size))
+        .value_or(TWorkRecordEntry());
+}
+
+TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
+    TWorkRecordIndex index;
+    ForEachFile(
+        a_Folder, QDate(), index.Warnings, [&](const QByteArray& a_Bytes, const QString& a_Path) {
+            const qsizetype file = index.f_Files.size();
+            index.f_Files << a_Bytes;
+            std::vector<TWorkRecordIndex> parts = InPieces<TWorkRecordIndex>(
+                a_Bytes, [&](qsizetype a_Begin, qsizetype a_End, int a_FirstLine) {
+                    TWorkRecordIndex part;
+                    part.f_Lines.reserve((a_End - a_Begin) / 256 + 1);
+                    part.Warnings = ForEachLine(
+                        a_Bytes, a_Begin, a_End, a_FirstLine, a_Path,
+                        [&](QByteArrayView a_Line, qsizetype a_Offset) {
+                            TRawEntry raw;
+                            QDateTime time;
+                            TWorkOperation operation{};
+                            if (!ReadRaw(a_Line, true, raw, time, operation)) {
+                                return false;
+                            }
+                            part.f_Lines.append(
+                                {Clean(raw.Place), time.date(), file, a_Offset, a_Line.size()});
+                            return true;
+                        });
+                    return part;
+                });
+            for (TWorkRecordIndex& part : parts) {
+                index.f_Lines.append(std::move(part.f_Lines));
+                index.Warnings << part.Warnings;
+            }
+        });
+    QSet<QString> seen;
+    for (const TWorkRecordIndex::TLine& line : std::as_const(index.f_Lines)) {
+        if (!seen.contains(line.Place)) {
+            seen.insert(line.Place);
+            index.f_Places << line.Place;
+        }
+    }
+    return index;
 }

@@ -58,7 +58,7 @@ Q_DECLARE_TYPEINFO(TWorkRecordEntry, Q_RELOCATABLE_TYPE);
 // device's answer can start a line of its own.
 QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry);
 // A line of the file; nothing for a line that is no entry.
-std::optional<TWorkRecordEntry> ParseWorkRecordLine(const QByteArray& a_Line);
+std::optional<TWorkRecordEntry> ParseWorkRecordLine(QByteArrayView a_Line);
 
 // The file of a year in a_Folder.
 QString WorkRecordFilePath(const QString& a_Folder, int a_Year);
@@ -81,6 +81,7 @@ struct TWorkRecordFilter {
     std::optional<QString> Place;
     QDate Since;
     bool Accepts(const TWorkRecordEntry& a_Entry) const;
+    bool Accepts(const QString& a_Place, QDate a_Day) const;
 };
 
 // The entries of a_Folder's files that a_Filter accepts, files of years
@@ -89,3 +90,36 @@ TWorkRecordRead ReadWorkRecord(const QString& a_Folder, const TWorkRecordFilter&
 // The entries of one file's bytes; a_Name names the file in the warnings.
 TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a_Name,
                                      const TWorkRecordFilter& a_Filter = {});
+
+// The record as a list shows it: each entry's place and day read at once,
+// the rest of its line kept as the file holds it until the entry is shown.
+// A year of entries opens in a fraction of the time a whole read takes, in
+// little more memory than its files.
+class TWorkRecordIndex {
+  public:
+    qsizetype size() const { return f_Lines.size(); }
+    const QString& Place(qsizetype a_Index) const { return f_Lines[a_Index].Place; }
+    QDate Day(qsizetype a_Index) const { return f_Lines[a_Index].Day; }
+    // The whole entry, read from its line.
+    TWorkRecordEntry Entry(qsizetype a_Index) const;
+    // The places of all entries, in the order they first appear.
+    const QStringList& Places() const { return f_Places; }
+
+    QStringList Warnings;  // as ReadWorkRecord gives them
+
+  private:
+    friend TWorkRecordIndex IndexWorkRecord(const QString& a_Folder);
+    struct TLine {
+        QString Place;
+        QDate Day;
+        qsizetype File;  // into f_Files
+        qsizetype Begin;
+        qsizetype Size;
+    };
+    QList<QByteArray> f_Files;
+    QList<TLine> f_Lines;  // oldest first
+    QStringList f_Places;
+};
+
+// Every entry of a_Folder's files, as ReadWorkRecord reads them, oldest first.
+TWorkRecordIndex IndexWorkRecord(const QString& a_Folder);

@@ -113,9 +113,9 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
 }
 
 void TFormWorkRecord::DoProcess_Load() {
-    const TWorkRecordRead read = ReadWorkRecord(f_Recorder.Folder());
-    f_Warnings = read.Warnings;
-    f_Model.SetEntries(read.Entries);
+    TWorkRecordIndex record = IndexWorkRecord(f_Recorder.Folder());
+    f_Warnings = record.Warnings;
+    f_Model.SetRecord(std::move(record));
     const QString chosen =
         cmbPlaceFilter->currentIndex() > 0 ? cmbPlaceFilter->currentData().toString() : QString();
     const QSignalBlocker blocker(cmbPlaceFilter);

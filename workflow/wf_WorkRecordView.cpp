@@ -2,8 +2,9 @@
 
 #include "WorkRecordCsv.h"
 
-void TWorkRecordTableModel::SetEntries(QList<TWorkRecordEntry> a_Entries) {
-    f_Entries = std::move(a_Entries);
+void TWorkRecordTableModel::SetRecord(TWorkRecordIndex a_Record) {
+    f_Record = std::move(a_Record);
+    f_Values.clear();
     DoProcess_Refilter();
 }
 
@@ -15,35 +16,25 @@ void TWorkRecordTableModel::SetFilter(const TWorkRecordFilter& a_Filter) {
 void TWorkRecordTableModel::DoProcess_Refilter() {
     beginResetModel();
     f_Shown.clear();
-    for (qsizetype i = f_Entries.size() - 1; i >= 0; --i) {
-        if (f_Filter.Accepts(f_Entries[i])) {
-            f_Shown << static_cast<int>(i);
+    for (qsizetype i = f_Record.size() - 1; i >= 0; --i) {
+        if (f_Filter.Accepts(f_Record.Place(i), f_Record.Day(i))) {
+            f_Shown << i;
         }
     }
     endResetModel();
-}
-
-QStringList TWorkRecordTableModel::Places() const {
-    QStringList places;
-    for (const TWorkRecordEntry& entry : f_Entries) {
-        if (!places.contains(entry.Place)) {
-            places << entry.Place;
-        }
-    }
-    return places;
 }
 
 QList<TWorkRecordEntry> TWorkRecordTableModel::ShownEntries() const {
     QList<TWorkRecordEntry> shown;
     shown.reserve(f_Shown.size());
     for (qsizetype i = f_Shown.size() - 1; i >= 0; --i) {
-        shown << f_Entries[f_Shown[i]];
+        shown << f_Record.Entry(f_Shown[i]);
     }
     return shown;
 }
 
-const TWorkRecordEntry& TWorkRecordTableModel::EntryAt(int a_Row) const {
-    return f_Entries[f_Shown[a_Row]];
+TWorkRecordEntry TWorkRecordTableModel::EntryAt(int a_Row) const {
+    return f_Record.Entry(f_Shown[a_Row]);
 }
 
 int TWorkRecordTableModel::rowCount(const QModelIndex& a_Parent) const {
@@ -61,7 +52,13 @@ QVariant TWorkRecordTableModel::data(const QModelIndex& a_Index, int a_Role) con
     if (a_Role != Qt::DisplayRole && a_Role != Qt::ToolTipRole) {
         return {};
     }
-    QString text = WorkRecordValues(EntryAt(a_Index.row())).value(a_Index.column());
+    const qsizetype line = f_Shown[a_Index.row()];
+    QStringList* values = f_Values.object(line);
+    if (values == nullptr) {
+        values = new QStringList(WorkRecordValues(f_Record.Entry(line)));
+        f_Values.insert(line, values);
+    }
+    QString text = values->value(a_Index.column());
     // One line in the list; the whole message in the tooltip.
     if (a_Role == Qt::DisplayRole) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));

@@ -1,13 +1,14 @@
 #pragma once
 
 // The work record as the record window lists it: newest first, filtered by
-// place and day. Only the rows in sight are turned into text, so that a
-// year of entries opens at once.
+// place and day. The entries stay as their lines until they come into
+// sight, so that a year of them opens at once.
 
 #include "WorkRecord.h"
 #include "WorkRecordCsv.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QList>
 #include <QStringList>
 
@@ -17,14 +18,13 @@ class TWorkRecordTableModel : public QAbstractTableModel {
     explicit TWorkRecordTableModel(QObject* a_Parent = nullptr)
         : QAbstractTableModel(a_Parent), f_Columns(WorkRecordColumns()) {}
 
-    // a_Entries oldest first, as the record reads.
-    void SetEntries(QList<TWorkRecordEntry> a_Entries);
+    void SetRecord(TWorkRecordIndex a_Record);
     void SetFilter(const TWorkRecordFilter& a_Filter);
     // The places of all entries, in the order they first appear.
-    QStringList Places() const;
+    QStringList Places() const { return f_Record.Places(); }
     // What the filter lets through, oldest first (for the exports).
     QList<TWorkRecordEntry> ShownEntries() const;
-    const TWorkRecordEntry& EntryAt(int a_Row) const;
+    TWorkRecordEntry EntryAt(int a_Row) const;
 
     int rowCount(const QModelIndex& a_Parent = {}) const override;
     int columnCount(const QModelIndex& a_Parent = {}) const override;
@@ -35,8 +35,11 @@ class TWorkRecordTableModel : public QAbstractTableModel {
   private:
     void DoProcess_Refilter();
 
-    QList<TWorkRecordEntry> f_Entries;
+    TWorkRecordIndex f_Record;
     TWorkRecordFilter f_Filter;
-    QList<int> f_Shown;  // indexes into f_Entries, newest first
+    QList<qsizetype> f_Shown;  // indexes into f_Record, newest first
     QStringList f_Columns;
+    // The values of the rows last in sight, by index into f_Record: a row is
+    // asked for once per column and role.
+    mutable QCache<qsizetype, QStringList> f_Values{512};
 };

@@ -58,6 +58,7 @@ class TestWorkRecord : public QObject {
     void fullDiskIsReportedAndKeepsEarlierEntries();
     void oneFilePerYearAndTheFilter();
     void largeFileReadInPiecesInOrder();
+    void indexHoldsWhatTheWholeReadHolds();
     void csvMatchesTheGoldenFile();
 };
 
@@ -295,6 +296,50 @@ void TestWorkRecord::largeFileReadInPiecesInOrder() {
     QVERIFY2(read.Warnings[0].contains(QStringLiteral("1234 行目")), qPrintable(read.Warnings[0]));
     QVERIFY2(read.Warnings[1].contains(QStringLiteral("2001 行目")), qPrintable(read.Warnings[1]));
     QVERIFY(read.Warnings[1].contains(QStringLiteral("切れています")));
+}
+
+void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
+    // The window's index reads only the place and the time of each line,
+    // and must still take and skip exactly the lines a whole read does.
+    QTemporaryDir dir;
+    const QDateTime lastYear(QDate(2025, 12, 31), QTime(23, 0));
+    WriteAll(WorkRecordFilePath(dir.path(), 2025),
+             WorkRecordLine(SampleEntry(lastYear, QStringLiteral("B"))) + "{\"time\":1}\n");
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i) {
+        TWorkRecordEntry entry = SampleEntry(kMarch.addSecs(i * 60), QStringLiteral("A%1").arg(i % 7));
+        entry.Outcome = QString(300, u'x');
+        bytes += WorkRecordLine(entry);
+    }
+    const QByteArray good = WorkRecordLine(SampleEntry(kMarch, QStringLiteral("C")));
+    QByteArray handWritten = good;
+    handWritten.replace(",", " , ");
+    QByteArray numberInList = good;
+    numberInList.replace("\"38400 bps\"", "38400");
+    QByteArray unclosed = good;
+    unclosed.replace("\"成功\"", "\"成功");
+    QByteArray badOperation = good;
+    badOperation.replace("\"write\"", "\"erase\"");
+    QByteArray bell = good;
+    bell.replace("\"C\"", "\"\\u0007C\"");
+    bytes += handWritten + numberInList + unclosed + badOperation + bell + good.left(40);
+    QVERIFY(bytes.size() > 1 << 20);
+    WriteAll(WorkRecordFilePath(dir.path(), 2026), bytes);
+
+    const TWorkRecordRead read = ReadWorkRecord(dir.path());
+    const TWorkRecordIndex index = IndexWorkRecord(dir.path());
+    QCOMPARE(read.Entries.size(), 1 + 3000 + 3);
+    QCOMPARE(read.Warnings.size(), 4);
+    QCOMPARE(index.size(), read.Entries.size());
+    QCOMPARE(index.Warnings, read.Warnings);
+    for (qsizetype i = 0; i < index.size(); ++i) {
+        QCOMPARE(WorkRecordLine(index.Entry(i)), WorkRecordLine(read.Entries[i]));
+        QCOMPARE(index.Place(i), read.Entries[i].Place);
+        QCOMPARE(index.Day(i), read.Entries[i].Time.date());
+    }
+    QCOMPARE(index.Places().first(), QStringLiteral("B"));
+    QCOMPARE(index.Places().size(), 1 + 7 + 2);
+    QCOMPARE(index.Places().last(), QStringLiteral("\\x07C"));
 }
 
 void TestWorkRecord::csvMatchesTheGoldenFile() {
