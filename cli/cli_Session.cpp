@@ -9,6 +9,7 @@
 #include "StopSignals.h"
 #include "TextFileSave.h"
 #include "WorkRecordCsv.h"
+#include "WorkReport.h"
 #include "WorkReportPdf.h"
 #include "cli_Output.h"
 #include "cli_Probe.h"
@@ -370,13 +371,9 @@ int TCliSession::DoProcess_Read() {
         ShowErrorMessage(kReadStoppedBeforeStart);
         return StopExitStatus();
     }
-    switch (f_Transfer->DoProcess_ReadRsPortSettings()) {
-        case TSettingsTransfer::TResult::Done:
-            break;
-        case TSettingsTransfer::TResult::Interrupted:
-            return StopExitStatus();
-        default:
-            return kExit_DeviceFailed;
+    if (const std::optional<int> status =
+            FailedDialogueStatus(f_Transfer->DoProcess_ReadRsPortSettings())) {
+        return *status;
     }
     const int port = f_Options.RsPortNum;
     if (library != nullptr) {
@@ -554,13 +551,9 @@ int TCliSession::DoProcess_Write() {
         ShowErrorMessage(kWriteStoppedBeforeStart);
         return StopExitStatus();
     }
-    switch (f_Transfer->DoProcess_WriteRsPortSettings()) {
-        case TSettingsTransfer::TResult::Done:
-            break;
-        case TSettingsTransfer::TResult::Interrupted:
-            return StopExitStatus();
-        default:
-            return kExit_DeviceFailed;
+    if (const std::optional<int> status =
+            FailedDialogueStatus(f_Transfer->DoProcess_WriteRsPortSettings())) {
+        return *status;
     }
     if (!f_Options.Verify) {
         return kExit_Done;
@@ -572,19 +565,25 @@ int TCliSession::DoProcess_Write() {
     return DoProcess_Verify();
 }
 
+std::optional<int> TCliSession::FailedDialogueStatus(TSettingsTransfer::TResult a_Result) const {
+    switch (a_Result) {
+        case TSettingsTransfer::TResult::Done:
+            return std::nullopt;
+        case TSettingsTransfer::TResult::Interrupted:
+            return StopExitStatus();
+        default:
+            return kExit_DeviceFailed;
+    }
+}
+
 int TCliSession::DoProcess_Verify() {
     const int port = f_Options.RsPortNum;
     const TPjSettings* written = AssignedSetting(port);
     f_Verifying = true;
     const TSettingsTransfer::TResult result = f_Transfer->DoProcess_ReadRsPortSettings();
     f_Verifying = false;
-    switch (result) {
-        case TSettingsTransfer::TResult::Done:
-            break;
-        case TSettingsTransfer::TResult::Interrupted:
-            return StopExitStatus();
-        default:
-            return kExit_DeviceFailed;
+    if (const std::optional<int> status = FailedDialogueStatus(result)) {
+        return *status;
     }
     const TPjSettings* read = f_PjSettings_ReadTemp.PjSettings().PjSettingId() != 0
                                   ? f_PjSettingsList_Read.Items(port - 1)
@@ -802,17 +801,12 @@ int TCliSession::DoProcess_Record() {
     } else {
         if (WorkReportFontFamily().isEmpty()) {
             ShowWarning(
-                QStringLiteral("no Japanese font found (fonts-noto-cjk); the report's "
-                               "Japanese text may not show"));
+                QStringLiteral("no Japanese font found (IPAGothic, Noto Sans CJK JP, Yu Gothic, "
+                               "Meiryo or MS Gothic; on Debian: fonts-ipafont-gothic); the "
+                               "report's Japanese text may not show"));
         }
         TWorkReportInfo info;
-        QStringList places;
-        for (const TWorkRecordEntry& entry : read.Entries) {
-            if (!places.contains(entry.Place)) {
-                places << entry.Place;
-            }
-        }
-        info.Site = filter.Place.has_value() ? *filter.Place : places.join(QStringLiteral("、"));
+        info.Site = WorkReportSite(read.Entries, filter.Place);
         info.Version = QStringLiteral(PJCONFIG_FILE_VERSION);
         info.Made = QDateTime::currentDateTime();
         bytes = WorkReportPdf(read.Entries, info);

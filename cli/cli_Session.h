@@ -10,6 +10,7 @@
 #include "wf_WorkRecorder.h"
 
 #include <memory>
+#include <optional>
 
 // One run of pjconfig-cli: the settings objects the main window would own,
 // the device link, and the read and write dialogues with this program as
@@ -71,6 +72,9 @@ class TCliSession : public TSettingsTransferHost {
     bool IsStopRequested() const { return f_StopNumber != 0; }
     // The exit status after a stop: as the signal would have given.
     int StopExitStatus() const { return 128 + f_StopNumber; }
+    // The exit status of a dialogue that did not end done (the stop's when
+    // it was interrupted); nothing for one that did.
+    std::optional<int> FailedDialogueStatus(TSettingsTransfer::TResult a_Result) const;
 
     TCliOptions f_Options;
     QString f_IniFileFullPath;

@@ -631,15 +631,15 @@ TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a
             TWorkRecordRead part;
             // An entry is some 350 bytes: room for all at once.
             part.Entries.reserve((a_End - a_Begin) / 256 + 1);
-            part.Warnings = ForEachLine(
-                a_Bytes, a_Begin, a_End, a_FirstLine, a_Name,
-                [&](QByteArrayView a_Line, qsizetype) {
-                    std::optional<TWorkRecordEntry> entry = ParseWorkRecordLine(a_Line);
-                    if (entry && a_Filter.Accepts(*entry)) {
-                        part.Entries.append(std::move(*entry));
-                    }
-                    return entry.has_value();
-                });
+            part.Warnings = ForEachLine(a_Bytes, a_Begin, a_End, a_FirstLine, a_Name,
+                                        [&](QByteArrayView a_Line, qsizetype) {
+                                            std::optional<TWorkRecordEntry> entry =
+                                                ParseWorkRecordLine(a_Line);
+                                            if (entry && a_Filter.Accepts(*entry)) {
+                                                part.Entries.append(std::move(*entry));
+                                            }
+                                            return entry.has_value();
+                                        });
             return part;
         });
     TWorkRecordRead read;
@@ -658,16 +658,15 @@ TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a
 TWorkRecordRead ReadWorkRecord(const QString& a_Folder, const TWorkRecordFilter& a_Filter) {
     TWorkRecordRead all;
     ForEachFile(a_Folder, a_Filter.Since, all.Warnings,
-                               [&](const QByteArray& a_Bytes, const QString& a_Path) {
-                                   TWorkRecordRead read =
-                                       ParseWorkRecordBytes(a_Bytes, a_Path, a_Filter);
-                                   if (all.Entries.isEmpty()) {
-                                       all.Entries = std::move(read.Entries);
-                                   } else {
-                                       all.Entries.append(std::move(read.Entries));
-                                   }
-                                   all.Warnings << read.Warnings;
-                               });
+                [&](const QByteArray& a_Bytes, const QString& a_Path) {
+                    TWorkRecordRead read = ParseWorkRecordBytes(a_Bytes, a_Path, a_Filter);
+                    if (all.Entries.isEmpty()) {
+                        all.Entries = std::move(read.Entries);
+                    } else {
+                        all.Entries.append(std::move(read.Entries));
+                    }
+                    all.Warnings << read.Warnings;
+                });
     return all;
 }
 
@@ -689,19 +688,19 @@ TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
                 a_Bytes, [&](qsizetype a_Begin, qsizetype a_End, int a_FirstLine) {
                     TWorkRecordIndex part;
                     part.f_Lines.reserve((a_End - a_Begin) / 256 + 1);
-                    part.Warnings = ForEachLine(
-                        a_Bytes, a_Begin, a_End, a_FirstLine, a_Path,
-                        [&](QByteArrayView a_Line, qsizetype a_Offset) {
-                            TRawEntry raw;
-                            QDateTime time;
-                            TWorkOperation operation{};
-                            if (!ReadRaw(a_Line, true, raw, time, operation)) {
-                                return false;
-                            }
-                            part.f_Lines.append(
-                                {Clean(raw.Place), time.date(), file, a_Offset, a_Line.size()});
-                            return true;
-                        });
+                    part.Warnings =
+                        ForEachLine(a_Bytes, a_Begin, a_End, a_FirstLine, a_Path,
+                                    [&](QByteArrayView a_Line, qsizetype a_Offset) {
+                                        TRawEntry raw;
+                                        QDateTime time;
+                                        TWorkOperation operation{};
+                                        if (!ReadRaw(a_Line, true, raw, time, operation)) {
+                                            return false;
+                                        }
+                                        part.f_Lines.append({Clean(raw.Place), time.date(), file,
+                                                             a_Offset, a_Line.size()});
+                                        return true;
+                                    });
                     return part;
                 });
             for (TWorkRecordIndex& part : parts) {

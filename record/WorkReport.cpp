@@ -54,3 +54,18 @@ QList<TPlaceState> WorkPlaceStates(const QList<TWorkRecordEntry>& a_Entries) {
     }
     return places;
 }
+
+QString WorkReportSite(const QList<TWorkRecordEntry>& a_Entries,
+                       const std::optional<QString>& a_Place) {
+    const QString none = QStringLiteral("（場所なし）");
+    if (a_Place.has_value()) {
+        return a_Place->isEmpty() ? none : *a_Place;
+    }
+    QStringList places;
+    for (const TWorkRecordEntry& entry : a_Entries) {
+        if (!entry.Place.isEmpty() && !places.contains(entry.Place)) {
+            places << entry.Place;
+        }
+    }
+    return places.isEmpty() ? none : places.join(QStringLiteral("、"));
+}

@@ -694,7 +694,7 @@ void TFormMain::DoProcess_UpdateCaption() {
 
 bool TFormMain::DoProcess_SetWorkPlace(const QString& a_Place) {
     try {
-        const QString note = SaveWorkPlace(f_IniFileFullPath, a_Place);
+        const QString note = f_Recorder.ChangePlace(f_IniFileFullPath, a_Place);
         if (!note.isEmpty()) {
             DoProcess_WriteDebugMemo(note);
         }
@@ -702,7 +702,6 @@ bool TFormMain::DoProcess_SetWorkPlace(const QString& a_Place) {
         ShowErrorMessage(WithFileReason(kMsg_SaveFailed, e.Message()));
         return false;
     }
-    f_Recorder.SetPlace(a_Place);
     DoProcess_UpdateCaption();
     return true;
 }

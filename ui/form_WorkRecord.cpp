@@ -4,6 +4,7 @@
 #include "DialogSeam.h"
 #include "FileReplace.h"
 #include "WorkRecordCsv.h"
+#include "WorkReport.h"
 #include "WorkReportPdf.h"
 #include "wf_WorkRecorder.h"
 
@@ -178,9 +179,7 @@ void TFormWorkRecord::DoProcess_Export(bool a_Pdf) {
     QByteArray bytes;
     if (a_Pdf) {
         TWorkReportInfo info;
-        info.Site = cmbPlaceFilter->currentIndex() > 0
-                        ? cmbPlaceFilter->currentText()
-                        : f_Model.Places().join(QStringLiteral("、"));
+        info.Site = WorkReportSite(entries, f_Model.Filter().Place);
         info.Version = QStringLiteral(PJCONFIG_FILE_VERSION);
         info.Made = QDateTime::currentDateTime();
         bytes = WorkReportPdf(entries, info);

@@ -20,6 +20,7 @@ class TWorkRecordTableModel : public QAbstractTableModel {
 
     void SetRecord(TWorkRecordIndex a_Record);
     void SetFilter(const TWorkRecordFilter& a_Filter);
+    const TWorkRecordFilter& Filter() const { return f_Filter; }
     // The places of all entries, in the order they first appear.
     QStringList Places() const { return f_Record.Places(); }
     // What the filter lets through, oldest first (for the exports).

@@ -34,6 +34,12 @@ QString CaptionWithPlace(const QString& a_Caption, const QString& a_Place) {
     return a_Caption + QStringLiteral("　場所: ") + EscapeControls(a_Place);
 }
 
+QString TWorkRecorder::ChangePlace(const QString& a_IniFileFullPath, const QString& a_Place) {
+    const QString note = SaveWorkPlace(a_IniFileFullPath, a_Place);
+    f_Place = a_Place;
+    return note;
+}
+
 TWorkRecordEntry TWorkRecorder::NewEntry(TWorkOperation a_Operation, const QString& a_Model,
                                          const QString& a_ComPort, int a_RsPort) const {
     TWorkRecordEntry entry;

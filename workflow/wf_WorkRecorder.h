@@ -39,6 +39,10 @@ class TWorkRecorder {
     const QString& Folder() const { return f_Folder; }
     void SetPlace(const QString& a_Place) { f_Place = a_Place; }
     const QString& Place() const { return f_Place; }
+    // Saves a_Place to the settings file (SaveWorkPlace) and makes it the
+    // place of the entries from now on; the owner note of the save, if any.
+    // Throws EIniFileError, and then the place stays as it was.
+    QString ChangePlace(const QString& a_IniFileFullPath, const QString& a_Place);
     // Where a failed append is told (the log, standard error).
     void SetReport(TReport a_Report) { f_Report = std::move(a_Report); }
 

@@ -7,7 +7,10 @@
 # The Wine prefix maps COM5 to the device's pseudo-terminal. A case that runs
 # over two minutes is stopped (exit 124) and so differs. Also: in a new
 # prefix, `pjconfig-cli.exe list` prints the five presets and makes its file
-# beside the exe.
+# beside the exe; and the work record's exports from the same record file:
+# the CSV byte for byte the golden file on both sides, the JSON the same, and
+# the PDF report's text (Japanese included) read back by pdftotext, with
+# every font embedded (pdffonts).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/lib.sh
@@ -138,4 +141,48 @@ run_case "status, --json" "" --json status --port PORT
 run_case "send" "" send --port PORT "@RUN ?MOD" --wait 300
 run_case "read, device silent" "--silent >PJC" read --port PORT 1
 run_case "bad usage" "" read --port PORT 3
-echo "e2e.sh: $cases cases the same under Wine and on Linux"
+
+echo "== the work record's exports under Wine and on Linux, from tests/record's record file"
+golden=tests/record
+for side in linux win; do
+  mkdir -p "$work/record-$side"
+  cp "$work/start.ini" "$work/record-$side/pjconfig.ini"
+  cp "$golden/pjconfig-record-2026.jsonl" "$work/record-$side/"
+done
+cli_on() { # cli_on SIDE ARGS... : pjconfig-cli on that side, in its record folder
+  local side=$1
+  shift
+  if [ "$side" = linux ]; then
+    (cd "$work/record-$side" && timeout 120 "$OLDPWD/$linux/bin/pjconfig-cli" --ini pjconfig.ini "$@")
+  else
+    (cd "$work/record-$side" && timeout 120 bash "$OLDPWD/scripts/windows/wine-run.sh" \
+      "$OLDPWD/$win/bin/pjconfig-cli.exe" --ini pjconfig.ini "$@")
+  fi
+}
+for side in linux win; do
+  cli_on $side record --csv record.csv || fail "record --csv failed ($side)"
+  cmp "$golden/record.csv" "$work/record-$side/record.csv" ||
+    fail "the CSV exported on $side differs from $golden/record.csv"
+  cli_on $side record --json | tr -d '\r' >"$work/record-$side/record.json" ||
+    fail "record --json failed ($side)"
+done
+cmp "$work/record-linux/record.json" "$work/record-win/record.json" ||
+  fail "record --json differs between Wine and Linux"
+echo "  record --csv: the golden file's bytes on both sides; record --json the same on both"
+cli_on win record --pdf report.pdf || fail "record --pdf failed under Wine"
+pdf=$work/record-win/report.pdf
+text=$(pdftotext -layout "$pdf" -) || fail "pdftotext cannot read the report made under Wine"
+for wanted in "作業記録・引き渡し報告書" "現場: 3F 会議室A, \"奥\"、=1+2" "期間: 2026/03/04 〜 2026/03/04" \
+  "場所: 3F 会議室A, \"奥\"" "設定: Sony" "作業記録の一覧" "書き込み" "自動判定" \
+  "設定値の送信に失敗しました。（1）"; do
+  grep -qF -- "$wanted" <<<"$text" || fail "the report made under Wine lacks \"$wanted\":
+$text"
+done
+fonts=$(pdffonts "$pdf") || fail "pdffonts cannot read the report made under Wine"
+# Columns from the right: name type encoding emb sub uni object ID (two).
+embedded=$(tail -n +3 <<<"$fonts" | awk '{print $(NF-4)}' | sort -u)
+[ "$embedded" = yes ] || fail "a font of the report made under Wine is not embedded:
+$fonts"
+echo "  record --pdf: its text read back, every font embedded:"
+tail -n +3 <<<"$fonts" | awk '{print "    " $1}'
+echo "e2e.sh: $cases cases the same under Wine and on Linux; the record's exports checked"

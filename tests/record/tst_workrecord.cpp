@@ -307,7 +307,8 @@ void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
              WorkRecordLine(SampleEntry(lastYear, QStringLiteral("B"))) + "{\"time\":1}\n");
     QByteArray bytes;
     for (int i = 0; i < 3000; ++i) {
-        TWorkRecordEntry entry = SampleEntry(kMarch.addSecs(i * 60), QStringLiteral("A%1").arg(i % 7));
+        TWorkRecordEntry entry =
+            SampleEntry(kMarch.addSecs(i * 60), QStringLiteral("A%1").arg(i % 7));
         entry.Outcome = QString(300, u'x');
         bytes += WorkRecordLine(entry);
     }
@@ -363,6 +364,18 @@ void TestWorkRecord::csvMatchesTheGoldenFile() {
         ReadAll(QStringLiteral(PJ_RECORD_GOLDEN_DIR) + QStringLiteral("/record.csv"));
     QVERIFY(!golden.isEmpty());
     QCOMPARE(csv, golden);
+
+    // The same entries as a record file holds them (the Windows build's
+    // export is checked against both files): read back, written again to the
+    // same bytes, and exported to the same CSV.
+    const TWorkRecordRead file = ReadWorkRecord(QStringLiteral(PJ_RECORD_GOLDEN_DIR));
+    QCOMPARE(file.Warnings, QStringList());
+    QByteArray lines;
+    for (const TWorkRecordEntry& entry : file.Entries) {
+        lines += WorkRecordLine(entry);
+    }
+    QCOMPARE(lines, ReadAll(WorkRecordFilePath(QStringLiteral(PJ_RECORD_GOLDEN_DIR), 2026)));
+    QCOMPARE(WorkRecordCsv(file.Entries), golden);
 }
 
 QTEST_GUILESS_MAIN(TestWorkRecord)

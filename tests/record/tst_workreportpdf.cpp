@@ -48,6 +48,7 @@ class TestWorkReportPdf : public QObject {
     Q_OBJECT
   private slots:
     void portStates();
+    void siteNamesThePlaces();
     void textAndFontReadBack();
 };
 
@@ -81,13 +82,25 @@ void TestWorkReportPdf::portStates() {
     QVERIFY(places[1].Ports[0].Confirmed);
 }
 
+void TestWorkReportPdf::siteNamesThePlaces() {
+    const auto entry = [](const QString& a_Place) {
+        return Entry(kDay, a_Place, 1, TWorkOperation::Write, QStringLiteral("01"));
+    };
+    const QList<TWorkRecordEntry> entries{entry(QStringLiteral("B")), entry(QString()),
+                                          entry(QStringLiteral("A")), entry(QStringLiteral("B"))};
+    QCOMPARE(WorkReportSite(entries, std::nullopt), QStringLiteral("B、A"));
+    QCOMPARE(WorkReportSite(entries, QStringLiteral("A")), QStringLiteral("A"));
+    QCOMPARE(WorkReportSite(entries, QString()), QStringLiteral("（場所なし）"));
+    QCOMPARE(WorkReportSite({entry(QString())}, std::nullopt), QStringLiteral("（場所なし）"));
+}
+
 void TestWorkReportPdf::textAndFontReadBack() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     const QString pdffonts = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
     if (pdftotext.isEmpty() || pdffonts.isEmpty()) {
         QFAIL("pdftotext and pdffonts are needed (poppler-utils; scripts/setup.sh installs it)");
     }
-    QVERIFY2(!WorkReportFontFamily().isEmpty(), "no Japanese font (fonts-noto-cjk)");
+    QVERIFY2(!WorkReportFontFamily().isEmpty(), "no Japanese font (fonts-ipafont-gothic)");
     QList<TWorkRecordEntry> entries{Entry(kDay, QStringLiteral("3F 会議室A"), 1,
                                           TWorkOperation::Write, QStringLiteral("50,57")),
                                     Entry(kDay.addSecs(60), QStringLiteral("3F 会議室A"), 1,
