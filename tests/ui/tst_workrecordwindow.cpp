@@ -14,6 +14,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -71,7 +72,25 @@ void TestWorkRecordWindow::cleanup() {
 }
 
 TFormWorkRecord* TestWorkRecordWindow::Open() {
-    f_App->Form->menuFile_WorkRecord->trigger();
+    // As a keyboard user opens it: F10, "ファイル", down to "作業記録...", Enter.
+    f_App->Form->activateWindow();
+    if (!QTest::qWaitForWindowActive(f_App->Form.get())) {
+        return nullptr;
+    }
+    f_App->Form->cmbComPortList->setFocus();
+    QTest::keyClick(f_App->Form->cmbComPortList, Qt::Key_F10);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    while (menu->activeAction() != f_App->Form->menuFile_WorkRecord) {
+        QAction* before = menu->activeAction();
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() == before) {
+            return nullptr;
+        }
+    }
+    QTest::keyClick(menu, Qt::Key_Return);
     TFormWorkRecord* form = f_App->Form->FormWorkRecord();
     if (form != nullptr && !QTest::qWaitForWindowExposed(form)) {
         return nullptr;
