@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -100,7 +99,10 @@ QDateTime ParseTime(const QString& a_Text) {
             return QDateTime(date, time, QTimeZone(seconds));
         }
     }
-    return QDateTime::fromString(a_Text, Qt::ISODateWithMs);
+    // Only an offset a time zone can hold: the time must read back as it
+    // is written again.
+    const QDateTime time = QDateTime::fromString(a_Text, Qt::ISODateWithMs);
+    return time.isValid() && QTimeZone(time.offsetFromUtc()).isValid() ? time : QDateTime();
 }
 
 }  // namespace
@@ -678,42 +680,45 @@ TWorkRecordEntry TWorkRecordIndex::Entry(qsizetype a_Index) const {
         .value_or(TWorkRecordEntry());
 }
 
+void TWorkRecordIndex::AddFile(const QByteArray& a_Bytes, const QString& a_Name) {
+    const qsizetype file = f_Files.size();
+    f_Files << a_Bytes;
+    std::vector<TWorkRecordIndex> parts = InPieces<TWorkRecordIndex>(a_Bytes, [&](qsizetype a_Begin,
+                                                                                  qsizetype a_End,
+                                                                                  int a_FirstLine) {
+        TWorkRecordIndex part;
+        part.f_Lines.reserve((a_End - a_Begin) / 256 + 1);
+        part.Warnings = ForEachLine(
+            a_Bytes, a_Begin, a_End, a_FirstLine, a_Name,
+            [&](QByteArrayView a_Line, qsizetype a_Offset) {
+                TRawEntry raw;
+                QDateTime time;
+                TWorkOperation operation{};
+                if (!ReadRaw(a_Line, true, raw, time, operation)) {
+                    return false;
+                }
+                part.f_Lines.append({Clean(raw.Place), time.date(), file, a_Offset, a_Line.size()});
+                return true;
+            });
+        return part;
+    });
+    for (TWorkRecordIndex& part : parts) {
+        for (const TLine& line : std::as_const(part.f_Lines)) {
+            if (!f_PlaceSet.contains(line.Place)) {
+                f_PlaceSet.insert(line.Place);
+                f_Places << line.Place;
+            }
+        }
+        f_Lines.append(std::move(part.f_Lines));
+        Warnings << part.Warnings;
+    }
+}
+
 TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
     TWorkRecordIndex index;
-    ForEachFile(
-        a_Folder, QDate(), index.Warnings, [&](const QByteArray& a_Bytes, const QString& a_Path) {
-            const qsizetype file = index.f_Files.size();
-            index.f_Files << a_Bytes;
-            std::vector<TWorkRecordIndex> parts = InPieces<TWorkRecordIndex>(
-                a_Bytes, [&](qsizetype a_Begin, qsizetype a_End, int a_FirstLine) {
-                    TWorkRecordIndex part;
-                    part.f_Lines.reserve((a_End - a_Begin) / 256 + 1);
-                    part.Warnings =
-                        ForEachLine(a_Bytes, a_Begin, a_End, a_FirstLine, a_Path,
-                                    [&](QByteArrayView a_Line, qsizetype a_Offset) {
-                                        TRawEntry raw;
-                                        QDateTime time;
-                                        TWorkOperation operation{};
-                                        if (!ReadRaw(a_Line, true, raw, time, operation)) {
-                                            return false;
-                                        }
-                                        part.f_Lines.append({Clean(raw.Place), time.date(), file,
-                                                             a_Offset, a_Line.size()});
-                                        return true;
-                                    });
-                    return part;
+    ForEachFile(a_Folder, QDate(), index.Warnings,
+                [&index](const QByteArray& a_Bytes, const QString& a_Path) {
+                    index.AddFile(a_Bytes, a_Path);
                 });
-            for (TWorkRecordIndex& part : parts) {
-                index.f_Lines.append(std::move(part.f_Lines));
-                index.Warnings << part.Warnings;
-            }
-        });
-    QSet<QString> seen;
-    for (const TWorkRecordIndex::TLine& line : std::as_const(index.f_Lines)) {
-        if (!seen.contains(line.Place)) {
-            seen.insert(line.Place);
-            index.f_Places << line.Place;
-        }
-    }
     return index;
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,11 +105,13 @@ class TWorkRecordIndex {
     TWorkRecordEntry Entry(qsizetype a_Index) const;
     // The places of all entries, in the order they first appear.
     const QStringList& Places() const { return f_Places; }
+    // Adds the entries of one file's bytes, after those already there;
+    // a_Name names the file in the warnings.
+    void AddFile(const QByteArray& a_Bytes, const QString& a_Name);
 
     QStringList Warnings;  // as ReadWorkRecord gives them
 
   private:
-    friend TWorkRecordIndex IndexWorkRecord(const QString& a_Folder);
     struct TLine {
         QString Place;
         QDate Day;
@@ -119,6 +122,7 @@ class TWorkRecordIndex {
     QList<QByteArray> f_Files;
     QList<TLine> f_Lines;  // oldest first
     QStringList f_Places;
+    QSet<QString> f_PlaceSet;
 };
 
 // Every entry of a_Folder's files, as ReadWorkRecord reads them, oldest first.

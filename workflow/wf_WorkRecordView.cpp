@@ -33,10 +33,6 @@ QList<TWorkRecordEntry> TWorkRecordTableModel::ShownEntries() const {
     return shown;
 }
 
-TWorkRecordEntry TWorkRecordTableModel::EntryAt(int a_Row) const {
-    return f_Record.Entry(f_Shown[a_Row]);
-}
-
 int TWorkRecordTableModel::rowCount(const QModelIndex& a_Parent) const {
     return a_Parent.isValid() ? 0 : static_cast<int>(f_Shown.size());
 }

@@ -25,7 +25,6 @@ class TWorkRecordTableModel : public QAbstractTableModel {
     QStringList Places() const { return f_Record.Places(); }
     // What the filter lets through, oldest first (for the exports).
     QList<TWorkRecordEntry> ShownEntries() const;
-    TWorkRecordEntry EntryAt(int a_Row) const;
 
     int rowCount(const QModelIndex& a_Parent = {}) const override;
     int columnCount(const QModelIndex& a_Parent = {}) const override;

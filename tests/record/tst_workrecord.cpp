@@ -321,16 +321,22 @@ void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
     unclosed.replace("\"成功\"", "\"成功");
     QByteArray badOperation = good;
     badOperation.replace("\"write\"", "\"erase\"");
+    // An offset no time zone holds: it would not read back once written.
+    const qsizetype time = good.indexOf("\"time\":\"") + 8;
+    const QByteArray farOffset =
+        good.left(time) + "2026-03-04T10:20:30+18:00" + good.mid(good.indexOf('"', time));
     QByteArray bell = good;
     bell.replace("\"C\"", "\"\\u0007C\"");
-    bytes += handWritten + numberInList + unclosed + badOperation + bell + good.left(40);
+    QVERIFY(farOffset != good);
+    bytes +=
+        handWritten + numberInList + unclosed + badOperation + farOffset + bell + good.left(40);
     QVERIFY(bytes.size() > 1 << 20);
     WriteAll(WorkRecordFilePath(dir.path(), 2026), bytes);
 
     const TWorkRecordRead read = ReadWorkRecord(dir.path());
     const TWorkRecordIndex index = IndexWorkRecord(dir.path());
     QCOMPARE(read.Entries.size(), 1 + 3000 + 3);
-    QCOMPARE(read.Warnings.size(), 4);
+    QCOMPARE(read.Warnings.size(), 5);
     QCOMPARE(index.size(), read.Entries.size());
     QCOMPARE(index.Warnings, read.Warnings);
     for (qsizetype i = 0; i < index.size(); ++i) {
