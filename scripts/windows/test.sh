@@ -43,9 +43,10 @@ bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
 (cd "$dir" && ctest --output-on-failure -j 2)
 
 bash scripts/windows/e2e.sh "$dir"
-# The Windows 11 style: under Wine the Vista style's window does not take the
-# port name typed into it (see the README).
+# Both styles Windows picks from: 11 on Windows 11, Vista (Qt's default)
+# on Windows 10.
 bash scripts/windows/window.sh "$dir" --style windows11
+bash scripts/windows/window.sh "$dir" --style windowsvista
 bash scripts/windows/package.sh --check
 s=$((SECONDS - started))
 echo "scripts/windows/test.sh: passed in $((s / 60))m$((s % 60))s"

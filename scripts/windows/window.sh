@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # window.sh [BUILD-WIN-DIR] [--shot PNG] [--style NAME] : pjconfig.exe under Wine on a
-# virtual display (Xvfb), driven with real key presses as a user would: in the
-# port list type COM5 (the simulated device's pseudo-terminal), Tab to "Open",
+# virtual display (Xvfb), driven with real key presses as a user would (after
+# one click that activates the window, see below): in the port list type COM5 (the simulated device's pseudo-terminal), Tab to "Open",
 # Space; Tab twice to "対象機器から設定を読み込む", Space, "Y" to
 # confirm. Checks that the device heard the read of RS port 1 and answered it
 # to the end; with --shot saves the window as it then looks (the values read
@@ -147,6 +147,14 @@ keys() { # keys KEY... : one key at a time, as a user types them
     sleep 0.5
   done
 }
+# Under Wine without a window manager, X's focus alone does not activate the
+# window in the Vista style (likely because of the second top-level window
+# that style makes, its tree views' theme helper), and no key reaches the
+# window. One click on an empty spot (the "COMポート" box, right of CTS)
+# activates it, as Windows does for a program it starts; the focus stays in
+# the port list.
+xdotool mousemove --window "$window" 600 69 click 1
+sleep 0.5
 # The port list has the focus; typing a name picks it, as in any list.
 xdotool type --delay 50 COM5
 sleep 0.5
