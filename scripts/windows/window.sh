@@ -64,10 +64,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
+fail() { # fail [--stalled] WHAT
+  local status=1
+  if [ "$1" = --stalled ]; then
+    status=3
+    shift
+  fi
   echo "window.sh: FAILED: $*" >&2
   [ ! -s "$work/pjconfig.out" ] || sed 's/^/  pjconfig: /' "$work/pjconfig.out" >&2
-  exit 1
+  exit $status
 }
 
 # A prefix of its own, its COM5 mapped to the device.
@@ -171,7 +176,9 @@ sleep 2
 
 grep -q -- '<- @PJC:1 ?COM' "$work/devsim.out" || fail "the device heard no read of RS port 1:
 $(cat "$work/devsim.out")"
-grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" || fail "the read did not end:
+# Exit status 3: the read began and stalled (see the README: under Wine it
+# now and then never ends).
+grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" || fail --stalled "the read did not end:
 $(cat "$work/devsim.out")"
 echo "  the device heard the read of RS port 1 from the window under Wine"
 if [ -n "$shot" ]; then
