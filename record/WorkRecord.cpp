@@ -34,6 +34,7 @@ const QList<TOperationName>& OperationNames() {
         {TWorkOperation::Write, "write", QStringLiteral("書き込み")},
         {TWorkOperation::WriteVerify, "write-verify", QStringLiteral("書き込み（確認付き）")},
         {TWorkOperation::Probe, "probe", QStringLiteral("自動判定")},
+        {TWorkOperation::Erase, "erase", QStringLiteral("削除")},
     };
     return names;
 }
@@ -155,6 +156,9 @@ QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry) {
                         a_Entry.Equal.has_value() ? QJsonValue(*a_Entry.Equal) : QJsonValue());
         object.insert("compared", compared);
     }
+    if (a_Entry.Committed) {
+        object.insert("committed", true);
+    }
     // Compact JSON writes a line break inside a string as \n: one line.
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -167,6 +171,7 @@ struct TRawEntry {
     QStringList Params, Commands, Differ;
     int RsPort = 0;
     bool Compared = false;
+    bool Committed = false;
     std::optional<bool> Equal;
 };
 
@@ -233,6 +238,12 @@ class TLineReader {
             return Strings(Kept(a_Entry.Commands));
         if (a_Key == "rsport")
             return Integer(a_Entry.RsPort);
+        if (a_Key == "committed") {
+            std::optional<bool> committed;
+            const bool ok = Boolean(committed);
+            a_Entry.Committed = committed.value_or(false);
+            return ok;
+        }
         if (a_Key == "compared") {
             a_Entry.Compared = true;
             return Object([&](QByteArrayView a_Inner) {
@@ -419,6 +430,7 @@ bool ReadWithQJson(QByteArrayView a_Line, TRawEntry& a_Entry) {
     a_Entry.Params = Strings(object.value("params"));
     a_Entry.Commands = Strings(object.value("commands"));
     a_Entry.RsPort = object.value("rsport").toInt();
+    a_Entry.Committed = object.value("committed").toBool();
     if (object.contains("compared")) {
         const QJsonObject compared = object.value("compared").toObject();
         a_Entry.Compared = true;
@@ -475,6 +487,13 @@ std::optional<TWorkRecordEntry> ParseWorkRecordLine(QByteArrayView a_Line) {
         entry.Commands << Clean(text);
     }
     entry.Outcome = EscapeControls(raw.Outcome, u"\r\n");
+    entry.Committed = raw.Committed;
+    // Before erasing had an operation of its own, it was recorded as a write
+    // of "未設定" without values.
+    if (entry.Operation == TWorkOperation::Write && entry.Setting == QStringLiteral("未設定") &&
+        entry.Params.isEmpty() && entry.Commands.isEmpty()) {
+        entry.Operation = TWorkOperation::Erase;
+    }
     if (raw.Compared) {
         entry.ComparedWith = Clean(raw.With);
         entry.Equal = raw.Equal;

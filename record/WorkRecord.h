@@ -16,7 +16,9 @@
 
 #include <optional>
 
-enum class TWorkOperation { Read, Write, WriteVerify, Probe };
+// Erase: a write of "no setting", which deletes the device's setting for
+// the port.
+enum class TWorkOperation { Read, Write, WriteVerify, Probe, Erase };
 
 // "read", ...: the words of the file.
 QString WorkOperationKey(TWorkOperation a_Operation);
@@ -46,6 +48,10 @@ struct TWorkRecordEntry {
     QString ComparedWith;
     std::optional<bool> Equal;
     QStringList Differences;
+    // A write (with verify) that failed after the device took it (the mode
+    // end with update acknowledged): the verify was interrupted, failed or
+    // found other values. The device holds what was written, unconfirmed.
+    bool Committed = false;
 
     bool IsDone() const { return Outcome == kWorkOutcomeDone; }
     bool IsCancelled() const { return Outcome == kWorkOutcomeCancelled; }
