@@ -101,13 +101,8 @@ int TCliProbe::Run() {
 
     f_Known.fill(false, settings.size());
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_Options.ComPort, settings);
-    if (ProbeReachedPort(f_Probe, result)) {
-        TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::Probe, f_EnvSettings.Model(),
-                                                     f_Options.ComPort, f_Options.AssignRsPortNum);
-        SetProbeRecord(entry, f_Probe, result, f_PjSettingsList);
-        f_Recorder.Append(entry);
-    }
     if (result == TPjProbe::TResult::Failed) {
+        DoProcess_Record(result);
         CliPrintErr(f_Probe.FailureText());
         if (f_Options.Json) {
             // A script reading the JSON learns of the failure too.
@@ -124,6 +119,7 @@ int TCliProbe::Run() {
     if (f_Options.AssignRsPortNum > 0) {
         status = DoProcess_Assign(note);
     }
+    DoProcess_Record(result);
     if (f_Options.Json) {
         DoProcess_PrintJson();
     }
@@ -131,6 +127,18 @@ int TCliProbe::Run() {
         CliPrintErr(note);
     }
     return status;
+}
+
+void TCliProbe::DoProcess_Record(TPjProbe::TResult a_Result) {
+    if (!ProbeReachedPort(f_Probe, a_Result)) {
+        return;
+    }
+    // Against a port only when its match was assigned there.
+    TWorkRecordEntry entry =
+        f_Recorder.NewEntry(TWorkOperation::Probe, f_EnvSettings.Model(), f_Options.ComPort,
+                            f_Assigned.isEmpty() ? 0 : f_Options.AssignRsPortNum);
+    SetProbeRecord(entry, f_Probe, a_Result, f_PjSettingsList);
+    f_Recorder.Append(entry);
 }
 
 void TCliProbe::DoProcess_ShowProbeProgress(int, int, int) {}

@@ -39,6 +39,8 @@ class TCliProbe : private TPjProbeHost {
     void DoProcess_PrintJson(const QString& a_Error = {});
     // --assign: the status, and a line of what was done.
     int DoProcess_Assign(QString& a_Note);
+    // The work record's entry of a run that reached the port.
+    void DoProcess_Record(TPjProbe::TResult a_Result);
 
     const TCliOptions& f_Options;
     QString f_IniFileFullPath;

@@ -765,11 +765,10 @@ void TCliSession::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
                                          ? f_PjSettingsList.GetItem(f_Options.CompareName)
                                          : AssignedSetting(a_RsPortNum);
         if (done) {
-            SetRecordSetting(entry, read);
-            SetRecordComparison(entry, read, library);
+            SetRecordRead(entry, read, library, f_PjSettingsList);
         }
     } else {
-        SetRecordSetting(entry, AssignedSetting(a_RsPortNum));
+        SetRecordWrite(entry, AssignedSetting(a_RsPortNum));
     }
     SetRecordOutcome(entry, a_FailureText, a_Cancelled);
     f_Recorder.Append(entry);

@@ -12,14 +12,23 @@
 
 struct TPortState {
     int RsPort = 0;
-    // The last successful write (or write with verify) of the port; when
-    // there is none, the last successful read.
+    // What the port held when it was last seen: the latest write, write with
+    // verify or erase, unless a later read found something else; then that
+    // read. A read that finds what was written leaves the write here and
+    // confirms it.
     TWorkRecordEntry Entry;
+    // Entry changed the device (a write, a write with verify, an erase);
+    // otherwise it is a read.
     bool Written = false;
-    // A later read (or the verify itself) found the same values on the
-    // device.
+    // The device holds a setting; false after an erase or a read that found
+    // none.
+    bool HoldsSetting = true;
+    // A later read (or the verify itself) found the same on the device.
     bool Confirmed = false;
     QDateTime ConfirmedAt;
+    // The last write before Entry, which a later read (Entry) contradicted:
+    // history, no longer the port's state.
+    std::optional<TWorkRecordEntry> Superseded;
 };
 
 struct TPlaceState {
@@ -30,6 +39,19 @@ struct TPlaceState {
 // The places in the order they first appear, each with its ports' last
 // states. a_Entries oldest first.
 QList<TPlaceState> WorkPlaceStates(const QList<TWorkRecordEntry>& a_Entries);
+
+// Whether a successful read (or a read-back) found a setting on the device.
+bool WorkEntryHoldsSetting(const TWorkRecordEntry& a_Entry);
+
+// A time as the report gives it: "2026/12/18 10:05".
+QString WorkReportTimeText(const QDateTime& a_Time);
+// A port's heading: the setting it holds ("RS-232C-1　設定: EPSON（KTR-PV71A）")
+// or that it holds none.
+QString WorkPortStateHeading(const TPortState& a_State);
+// The lines under a port's heading after its values: when it was last
+// written, erased or read, whether a read confirmed it, and a write a later
+// read contradicted.
+QStringList WorkPortStateLines(const TPortState& a_State);
 
 // The report's "現場" line: a_Place when the report is of one place, else
 // the named places of a_Entries in the order they first appear; "（場所なし）"

@@ -359,6 +359,8 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
             if (!ProbeReachedPort(a_Probe, a_Result)) {
                 return;
             }
+            // Against a port only when its match was assigned there; else the
+            // entry belongs to the place alone.
             TWorkRecordEntry entry = f_Recorder.NewEntry(
                 TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
             SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
@@ -668,12 +670,11 @@ void TFormMain::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
     const TPjSettings* assigned =
         f_PjSettingsList.GetItem(f_RsPortSettingsList.Items(a_RsPortNum - 1)->PjSettingId());
     if (a_IsWrite) {
-        SetRecordSetting(entry, assigned);
+        SetRecordWrite(entry, assigned);
     } else if (a_FailureText.isEmpty() && !a_Cancelled) {
         const TPjSettings& collected = f_PjSettings_ReadTemp.PjSettings();
         const TPjSettings* read = collected.PjSettingId() != 0 ? &collected : nullptr;
-        SetRecordSetting(entry, read);
-        SetRecordComparison(entry, read, assigned);
+        SetRecordRead(entry, read, assigned, f_PjSettingsList);
     }
     SetRecordOutcome(entry, a_FailureText, a_Cancelled);
     DoProcess_AppendWorkRecord(entry);
@@ -720,7 +721,16 @@ void TFormMain::menuFile_WorkRecordClick() {
 
 void TFormMain::DoProcess_ShowReadSettings(int a_RsPortNum) {
     const TPjSettings* read = f_PjSettingsList_Read.Items(a_RsPortNum - 1);
+    // An earlier read-back of the port leaves the chooser with it.
     DoProcess_UpdateGui_cmbPjSettingsList();
+    if (read->PjSettingId() == 0) {
+        // Nothing under "対象機器" to compare: the view is empty and says why.
+        DoProcess_UpdateGui_lvPjSettings(nullptr);
+        txtCompareNote->setStyleSheet(QString());
+        txtCompareNote->setText(NoSettingReadNote(RsPortName(a_RsPortNum)));
+        txtCompareNote->setVisible(true);
+        return;
+    }
     DoProcess_SelectGui_cmbPjSettingsList(read);
     DoProcess_UpdateGui_lvPjSettings(read);
 }

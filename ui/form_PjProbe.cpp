@@ -193,7 +193,24 @@ TFormPjProbe::TFormPjProbe(TDialogSeam& a_Dialogs, Tmod_IF_Pj& a_Link, const QSt
     DoProcess_UpdateGui();
 }
 
-TFormPjProbe::~TFormPjProbe() = default;
+TFormPjProbe::~TFormPjProbe() {
+    DoProcess_RecordRun();
+}
+
+void TFormPjProbe::done(int a_Result) {
+    DoProcess_RecordRun();
+    QDialog::done(a_Result);
+}
+
+void TFormPjProbe::DoProcess_RecordRun() {
+    if (!f_RunToRecord) {
+        return;
+    }
+    f_RunToRecord = false;
+    if (f_ProbeEnded) {
+        f_ProbeEnded(f_Probe, f_RunResult, f_TakenRsPortIndex);
+    }
+}
 
 void TFormPjProbe::setVisible(bool a_Visible) {
     if (a_Visible && !isVisible()) {
@@ -219,6 +236,8 @@ void TFormPjProbe::btnStartClick() {
     if (f_Probe.IsRunning()) {
         return;
     }
+    // The run before is left: assigned nowhere.
+    DoProcess_RecordRun();
     QList<const TPjSettings*> settings;
     f_TableRowOf.clear();
     for (int row = 0; row < lvProbeResult->rowCount() && row < f_List.Count(); ++row) {
@@ -247,9 +266,8 @@ void TFormPjProbe::btnStartClick() {
     DoProcess_UpdateGui();
 
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_ComPort, settings);
-    if (f_ProbeEnded) {
-        f_ProbeEnded(f_Probe, result, cmbRsPort->currentIndex());
-    }
+    f_RunToRecord = true;
+    f_RunResult = result;
 
     btnCancel->setText(kClose);
     const QList<int> matched = f_Probe.MatchedRows();

@@ -42,8 +42,9 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
     int TakenRow() const { return f_TakenRow; }
     int TakenRsPortIndex() const { return f_TakenRsPortIndex; }
     const TPjProbe& Probe() const { return f_Probe; }
-    // Told of every run that ended, before its outcome shows: the probe, how
-    // it ended and the RS port chosen (its index).
+    // Told of every run that ended once the user has left its result (a new
+    // run, "割り当て", the dialog closed): the probe, how it ended and the
+    // index of the RS port its match was assigned to, -1 for none.
     using TProbeEnded = std::function<void(const TPjProbe&, TPjProbe::TResult, int)>;
     void SetProbeEnded(TProbeEnded a_ProbeEnded) { f_ProbeEnded = std::move(a_ProbeEnded); }
     TLogPane* memoLog() const { return f_memoLog; }
@@ -68,6 +69,9 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
     // it; the dialog stays, with what was found so far.
     void reject() override;
     void setVisible(bool a_Visible) override;
+
+    // However it closes, the last run is told first.
+    void done(int a_Result) override;
 
   protected:
     void showEvent(QShowEvent* a_Event) override;
@@ -98,4 +102,8 @@ class TFormPjProbe : public QDialog, private TPjProbeHost {
     QList<int> f_CountedTicks;  // the ticks the counter was last set for
     int f_TakenRow = -1;
     int f_TakenRsPortIndex = -1;
+    // A run ended that f_ProbeEnded has not been told of yet.
+    bool f_RunToRecord = false;
+    TPjProbe::TResult f_RunResult = TPjProbe::TResult::Done;
+    void DoProcess_RecordRun();
 };

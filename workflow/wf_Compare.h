@@ -26,6 +26,12 @@ struct TReadBackComparison {
 // The head of the read-back's own column beside the library's: whose values.
 inline const QString kCompareDeviceHeader = QStringLiteral("対象機器");
 
+// The line under the view after a read that found no setting for a port.
+inline QString NoSettingReadNote(const QString& a_RsPortName) {
+    return QStringLiteral("対象機器の %1 にはプロジェクター通信設定がありません。")
+        .arg(a_RsPortName);
+}
+
 // One line under the view that says what the comparison shows: what red
 // means and how many rows are red, that the two match, or that there is
 // nothing to compare with.

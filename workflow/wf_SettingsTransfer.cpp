@@ -369,11 +369,12 @@ void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_S
                 kLogWritten.arg(port, EscapeControls(written->PjSettingName())));
             f_Host.ShowInformationMessage(kWriteDone);
         }
-    } else if (f_Data.PjSettings_ReadTemp->PjSettings().PjSettingId() != 0) {
-        DoProcess_StoreReadSettings(a_RsPortNum);
-        f_Host.ShowInformationMessage(kReadDone);
     } else {
-        f_Host.ShowInformationMessage(kReadDoneNoSetting);
+        // Found or not, what the port held at an earlier read no longer
+        // stands: a read that found none shows that.
+        const bool found = f_Data.PjSettings_ReadTemp->PjSettings().PjSettingId() != 0;
+        DoProcess_StoreReadSettings(a_RsPortNum);
+        f_Host.ShowInformationMessage(found ? kReadDone : kReadDoneNoSetting);
     }
 }
 

@@ -26,8 +26,9 @@ class TSettingsTransferHost {
     // ("情報").
     virtual void ShowErrorMessage(const QString& a_Text) = 0;
     virtual void ShowInformationMessage(const QString& a_Text) = 0;
-    // A read stored a setting as the read-back entry of a_RsPortNum (1 or 2):
-    // show it. Called before the completion message.
+    // A read stored what it found as the read-back entry of a_RsPortNum (1
+    // or 2): show it; an entry with id 0 says the port holds no setting.
+    // Called before the completion message.
     virtual void DoProcess_ShowReadSettings(int a_RsPortNum) = 0;
     // The step a dialogue waits on, as a status line ("読み込み中 RS-232C-1：
     // 手順 5 / 7（2-3）…"); empty once it has ended, before its message. A

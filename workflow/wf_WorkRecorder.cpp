@@ -75,6 +75,41 @@ void SetRecordSetting(TWorkRecordEntry& a_Entry, const TPjSettings* a_Setting) {
     a_Entry.Commands = values.mid(5, 5);
 }
 
+void SetRecordWrite(TWorkRecordEntry& a_Entry, const TPjSettings* a_Written) {
+    SetRecordSetting(a_Entry, a_Written);
+    if (a_Written == nullptr) {
+        a_Entry.Operation = TWorkOperation::Erase;
+        a_Entry.Setting.clear();
+    }
+}
+
+const TPjSettings* LibrarySettingOf(const TPjSettings& a_Read, const TPjSettings* a_Compared,
+                                    const TPjSettingsList& a_Library) {
+    if (a_Compared != nullptr && CompareDeviceKeys(&a_Read, *a_Compared).isEmpty()) {
+        return a_Compared;
+    }
+    for (int i = 0; i < a_Library.Count(); ++i) {
+        const TPjSettings* setting = a_Library.Items(i);
+        if (CompareDeviceKeys(&a_Read, *setting).isEmpty()) {
+            return setting;
+        }
+    }
+    return nullptr;
+}
+
+void SetRecordRead(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,
+                   const TPjSettings* a_Compared, const TPjSettingsList& a_Library) {
+    SetRecordSetting(a_Entry, a_Read);
+    // The read-back's working name says nothing on a report: what it is.
+    if (a_Read == nullptr) {
+        a_Entry.Setting = kReadNoSetting;
+    } else {
+        const TPjSettings* known = LibrarySettingOf(*a_Read, a_Compared, a_Library);
+        a_Entry.Setting = known != nullptr ? known->PjSettingName() : kReadNotInLibrary;
+    }
+    SetRecordComparison(a_Entry, a_Read, a_Compared);
+}
+
 void SetRecordComparison(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,
                          const TPjSettings* a_Library) {
     a_Entry.ComparedWith.clear();

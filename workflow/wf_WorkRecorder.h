@@ -62,6 +62,20 @@ class TWorkRecorder {
 // The name, the serial parameters and the commands of a_Setting, as the
 // settings view shows them; a_Setting null: "未設定" and no values.
 void SetRecordSetting(TWorkRecordEntry& a_Entry, const TPjSettings* a_Setting);
+// A write of a_Written; null: an erase, which deletes the device's setting
+// and is recorded as such, without values.
+void SetRecordWrite(TWorkRecordEntry& a_Entry, const TPjSettings* a_Written);
+// A read that found a_Read (null: no setting), named by what it found (the
+// library setting that holds the same, kReadNotInLibrary, kReadNoSetting)
+// and compared with a_Compared (null: nothing to compare with).
+void SetRecordRead(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,
+                   const TPjSettings* a_Compared, const TPjSettingsList& a_Library);
+inline const QString kReadNoSetting = QStringLiteral("設定なし");
+inline const QString kReadNotInLibrary = QStringLiteral("ライブラリにない設定");
+// The library setting whose every value the device keeps (the id too) is
+// that of a_Read, a_Compared first; null when none.
+const TPjSettings* LibrarySettingOf(const TPjSettings& a_Read, const TPjSettings* a_Compared,
+                                    const TPjSettingsList& a_Library);
 // A read-back (null: the device holds no setting) beside the library setting
 // it should equal; a_Library null: nothing to compare with.
 void SetRecordComparison(TWorkRecordEntry& a_Entry, const TPjSettings* a_Read,

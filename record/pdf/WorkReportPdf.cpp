@@ -68,7 +68,7 @@ QString DayText(const QDateTime& a_Time) {
 }
 
 QString TimeText(const QDateTime& a_Time) {
-    return a_Time.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    return WorkReportTimeText(a_Time);
 }
 
 QString OneLine(const QString& a_Text) {
@@ -102,10 +102,30 @@ void DrawTitlePage(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries
     a_Page.Text(QStringLiteral("pjconfig %1").arg(a_Info.Version), body);
 }
 
-void DrawPlaces(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries) {
+void DrawPortState(TPageWriter& a_Page, const TPortState& a_State) {
     const QStringList captions = WorkRecordColumns();
-    const QFont heading = ReportFont(16, true);
     const QFont port = ReportFont(12, true);
+    const QFont body = ReportFont(10);
+    const TWorkRecordEntry& entry = a_State.Entry;
+    a_Page.Text(WorkPortStateHeading(a_State), port, 8);
+    if (a_State.HoldsSetting) {
+        for (int i = 0; i < 5; ++i) {
+            a_Page.Text(QStringLiteral("%1: %2").arg(captions[7 + i], entry.Params.value(i)), body,
+                        20);
+        }
+        for (int i = 0; i < 5; ++i) {
+            a_Page.Text(QStringLiteral("%1: %2").arg(captions[12 + i], entry.Commands.value(i)),
+                        body, 20);
+        }
+    }
+    for (const QString& line : WorkPortStateLines(a_State)) {
+        a_Page.Text(line, body, 20);
+    }
+    a_Page.Gap(8);
+}
+
+void DrawPlaces(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries) {
+    const QFont heading = ReportFont(16, true);
     const QFont body = ReportFont(10);
     a_Page.Text(QStringLiteral("各場所の RS ポートの状態"), heading);
     a_Page.Gap(12);
@@ -117,32 +137,7 @@ void DrawPlaces(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries) {
         a_Page.Text(QStringLiteral("場所: %1").arg(PlaceText(place.Place)), ReportFont(14, true));
         a_Page.Gap(4);
         for (const TPortState& state : place.Ports) {
-            const TWorkRecordEntry& entry = state.Entry;
-            a_Page.Text(QStringLiteral("RS-232C-%1　設定: %2（%3）")
-                            .arg(state.RsPort)
-                            .arg(entry.Setting, entry.Model),
-                        port, 8);
-            for (int i = 0; i < 5; ++i) {
-                a_Page.Text(QStringLiteral("%1: %2").arg(captions[7 + i], entry.Params.value(i)),
-                            body, 20);
-            }
-            for (int i = 0; i < 5; ++i) {
-                a_Page.Text(QStringLiteral("%1: %2").arg(captions[12 + i], entry.Commands.value(i)),
-                            body, 20);
-            }
-            a_Page.Text(
-                state.Written
-                    ? QStringLiteral("書き込み: %1（COM: %2）")
-                          .arg(TimeText(entry.Time), entry.ComPort)
-                    : QStringLiteral("書き込みの記録なし。読み込み: %1").arg(TimeText(entry.Time)),
-                body, 20);
-            if (state.Written) {
-                a_Page.Text(state.Confirmed ? QStringLiteral("確認: 読み込みで確認済み（%1）")
-                                                  .arg(TimeText(state.ConfirmedAt))
-                                            : QStringLiteral("確認: 未確認"),
-                            body, 20);
-            }
-            a_Page.Gap(8);
+            DrawPortState(a_Page, state);
         }
         a_Page.Gap(8);
     }

@@ -1627,10 +1627,21 @@ void TestCli::recordKeepsEachOperation() {
     QCOMPARE(Run({"read", "--port", Port(), "1", "--place", place}).Exit, 0);
     QCOMPARE(Run({"write", "--port", Port(), "1", "--verify", "--place", place}).Exit, 0);
     QCOMPARE(Run({"read", "--port", Port(), "1", "--compare", "Sony", "--place", place}).Exit, 1);
+    // A setting the library does not hold, then none at all.
+    f_Sim->SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("0150"));
+    QCOMPARE(Run({"read", "--port", Port(), "1", "--place", place}).Exit, 0);
+    f_Sim->SetStoredComField(1, QStringLiteral("00"));
+    QCOMPARE(Run({"read", "--port", Port(), "1", "--place", place}).Exit, 0);
 
-    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
     QCOMPARE(record.Warnings, QStringList());
-    QCOMPARE(record.Entries.size(), 4);
+    QCOMPARE(record.Entries.size(), 6);
+    // Named by what they found.
+    QCOMPARE(record.Entries[4].Setting, QStringLiteral("ライブラリにない設定"));
+    QCOMPARE(record.Entries[4].Equal, std::optional<bool>(false));
+    QCOMPARE(record.Entries[5].Setting, QStringLiteral("設定なし"));
+    QCOMPARE(record.Entries[5].Params, QStringList());
+    record.Entries.resize(4);
     const QList<TWorkOperation> operations{TWorkOperation::Write, TWorkOperation::Read,
                                            TWorkOperation::WriteVerify, TWorkOperation::Read};
     const std::unique_ptr<TPjSettings> sample = SampleUserSetting();
@@ -1650,8 +1661,10 @@ void TestCli::recordKeepsEachOperation() {
     }
     QCOMPARE(record.Entries[0].Setting, kUserName);
     QVERIFY(!record.Entries[0].Equal.has_value());
+    QCOMPARE(record.Entries[1].Setting, kUserName);
     QCOMPARE(record.Entries[1].ComparedWith, kUserName);
     QCOMPARE(record.Entries[1].Equal, std::optional<bool>(true));
+    QCOMPARE(record.Entries[3].Setting, kUserName);
     QCOMPARE(record.Entries[2].Setting, kUserName);
     QCOMPARE(record.Entries[2].Equal, std::optional<bool>(true));
     QCOMPARE(record.Entries[3].ComparedWith, QStringLiteral("Sony"));

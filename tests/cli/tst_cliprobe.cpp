@@ -323,6 +323,10 @@ void TestCliProbe::assign() {
     const TRun run = Run(args);
     QCOMPARE(run.Exit, exit);
     QCOMPARE(run.Err, err);
+    // The run is recorded against the port only when its match went there.
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 1);
+    QCOMPARE(record.Entries[0].RsPort, assignedId < 0 ? 0 : 1);
     if (assignedId < 0) {
         QCOMPARE(ReadAll(f_Ini), before);
         return;

@@ -99,7 +99,38 @@ void TestWorkRecord::lineIsOneEscapedLine() {
     QCOMPARE(byHand->RsPort, 2);
     QCOMPARE(byHand->Time.toUTC(),
              QDateTime(QDate(2026, 3, 4), QTime(1, 20, 30), QTimeZone::utc()));
-    QVERIFY(!ParseWorkRecordLine("{\"op\": \"erase\", \"time\": \"2026-03-04T10:20:30Z\"}"));
+    QVERIFY(!ParseWorkRecordLine("{\"op\": \"format\", \"time\": \"2026-03-04T10:20:30Z\"}"));
+
+    // A write the device took whose verify did not confirm it, and an erase,
+    // read back as such, by both readers.
+    TWorkRecordEntry committed = SampleEntry(kMarch, QStringLiteral("A"));
+    committed.Operation = TWorkOperation::WriteVerify;
+    committed.Committed = true;
+    committed.Outcome = QStringLiteral("書き込みの確認を中断しました。");
+    TWorkRecordEntry erase = SampleEntry(kMarch, QStringLiteral("A"));
+    erase.Operation = TWorkOperation::Erase;
+    erase.Setting.clear();
+    erase.Params.clear();
+    erase.Commands.clear();
+    for (const TWorkRecordEntry& written : {committed, erase}) {
+        const QByteArray text = WorkRecordLine(written).chopped(1);
+        QByteArray spaced = text;
+        spaced.replace(",", ", ");  // the general reader's way
+        for (const QByteArray& line : {text, spaced}) {
+            const std::optional<TWorkRecordEntry> read = ParseWorkRecordLine(line);
+            QVERIFY2(read.has_value(), line.constData());
+            QCOMPARE(read->Operation, written.Operation);
+            QCOMPARE(read->Committed, written.Committed);
+        }
+    }
+    QVERIFY(!WorkRecordLine(erase).contains("committed"));
+    // An erase recorded before it had its own operation: a write of 未設定
+    // without values.
+    const std::optional<TWorkRecordEntry> oldErase = ParseWorkRecordLine(
+        "{\"op\":\"write\",\"setting\":\"未設定\",\"params\":[],\"commands\":[],"
+        "\"time\":\"2026-03-04T10:20:30Z\",\"outcome\":\"成功\"}");
+    QVERIFY(oldErase.has_value());
+    QCOMPARE(oldErase->Operation, TWorkOperation::Erase);
 
     const std::optional<TWorkRecordEntry> read = ParseWorkRecordLine(WorkRecordLine(entry));
     QVERIFY(read.has_value());
@@ -320,7 +351,7 @@ void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
     QByteArray unclosed = good;
     unclosed.replace("\"成功\"", "\"成功");
     QByteArray badOperation = good;
-    badOperation.replace("\"write\"", "\"erase\"");
+    badOperation.replace("\"write\"", "\"format\"");
     // An offset no time zone holds: it would not read back once written.
     const qsizetype time = good.indexOf("\"time\":\"") + 8;
     const QByteArray farOffset =

@@ -47,38 +47,148 @@ QString Run(const QString& a_Tool, const QStringList& a_Args) {
 class TestWorkReportPdf : public QObject {
     Q_OBJECT
   private slots:
-    void portStates();
+    void portStateIsWhatWasLastSeen_data();
+    void portStateIsWhatWasLastSeen();
+    void placesAndPortsInOrder();
     void siteNamesThePlaces();
     void textAndFontReadBack();
 };
 
-void TestWorkReportPdf::portStates() {
+namespace {
+
+// A day on one port, one step a minute from 10:00: "w:EPSON" a write,
+// "v:EPSON" a write with verify that matched, "vd:EPSON" one whose read-back
+// differed, "vi:EPSON" one whose read-back was interrupted, "wf:EPSON" a
+// failed write, "e" an erase, "r:EPSON" a read that found EPSON's values,
+// "r:-" one that found none, "p" a probe. Each setting's name is its power-on
+// command.
+QList<TWorkRecordEntry> PortDay(const QString& a_Steps) {
+    QList<TWorkRecordEntry> entries;
+    const QStringList steps = a_Steps.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString kind = steps[i].section(u':', 0, 0);
+        const QString name = steps[i].section(u':', 1);
+        TWorkOperation operation = TWorkOperation::Write;
+        if (kind == u"r") {
+            operation = TWorkOperation::Read;
+        } else if (kind.startsWith(u'v')) {
+            operation = TWorkOperation::WriteVerify;
+        } else if (kind == u"e") {
+            operation = TWorkOperation::Erase;
+        } else if (kind == u"p") {
+            operation = TWorkOperation::Probe;
+        }
+        TWorkRecordEntry entry =
+            Entry(kDay.addSecs(60 * i), QStringLiteral("A"), 1, operation, name);
+        entry.Setting = name;
+        if (name.isEmpty() || name == u"-") {
+            entry.Setting = name == u"-" ? QStringLiteral("設定なし") : QString();
+            entry.Params.clear();
+            entry.Commands.clear();
+        }
+        if (kind == u"v") {
+            entry.Equal = true;
+        } else if (kind == u"vd" || kind == u"vi" || kind == u"wf") {
+            entry.Outcome = QStringLiteral("失敗");
+            entry.Committed = kind != u"wf";
+            if (kind == u"vd") {
+                entry.Equal = false;
+                entry.Differences = {QStringLiteral("Cmd_PowerOn")};
+            }
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+}  // namespace
+
+void TestWorkReportPdf::portStateIsWhatWasLastSeen_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("state");
+    const QString at = QStringLiteral("2026/03/04 10:%1（COM: COM3）");
+    QTest::newRow("written") << "w:EPSON"
+                             << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）",
+                                            "書き込み: " + at.arg("00"), "確認: 未確認"};
+    QTest::newRow("written, read back the same")
+        << "w:EPSON r:EPSON"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "書き込み: " + at.arg("00"),
+                       "確認: 読み込みで確認済み（2026/03/04 10:01）"};
+    QTest::newRow("written, then found empty")
+        << "w:EPSON r:-"
+        << QStringList{"RS-232C-1　設定なし（KTR-PV71A）", "読み込み: " + at.arg("01"),
+                       "以前の書き込み「EPSON」（2026/03/04 10:00）は、この読み込みの内容と異なり"
+                       "ます。"};
+    QTest::newRow("written, then found another")
+        << "w:EPSON r:NEC r:NEC"
+        << QStringList{"RS-232C-1　設定: NEC（KTR-PV71A）", "読み込み: " + at.arg("02"),
+                       "以前の書き込み「EPSON」（2026/03/04 10:00）は、この読み込みの内容と異なり"
+                       "ます。"};
+    QTest::newRow("found another, then the written one again")
+        << "w:EPSON r:NEC r:EPSON"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "書き込み: " + at.arg("00"),
+                       "確認: 読み込みで確認済み（2026/03/04 10:02）"};
+    QTest::newRow("erased") << "w:EPSON e"
+                            << QStringList{"RS-232C-1　設定なし（KTR-PV71A）",
+                                           "削除: " + at.arg("01"), "確認: 未確認"};
+    QTest::newRow("erased, read back empty")
+        << "e r:-"
+        << QStringList{"RS-232C-1　設定なし（KTR-PV71A）", "削除: " + at.arg("00"),
+                       "確認: 読み込みで確認済み（2026/03/04 10:01）"};
+    QTest::newRow("erased, then a setting found")
+        << "e r:EPSON"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "読み込み: " + at.arg("01"),
+                       "以前の削除（2026/03/04 10:00）の後、この読み込みで設定が見つかりました。"};
+    QTest::newRow("read alone") << "r:EPSON"
+                                << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）",
+                                               "書き込みの記録なし。読み込み: " + at.arg("00")};
+    QTest::newRow("verified") << "v:EPSON"
+                              << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）",
+                                             "書き込み: " + at.arg("00"),
+                                             "確認: 読み込みで確認済み（2026/03/04 10:00）"};
+    QTest::newRow("verify interrupted after the write")
+        << "w:NEC vi:EPSON"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "書き込み: " + at.arg("01"),
+                       "確認: 未確認（書き込み後の確認は完了していません）"};
+    QTest::newRow("verify differed")
+        << "vd:EPSON"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "書き込み: " + at.arg("00"),
+                       "確認: 書き込み直後の読み込みで相違（Cmd_PowerOn）"};
+    QTest::newRow("a failed write and a probe change nothing")
+        << "w:EPSON r:EPSON wf:NEC p:NEC"
+        << QStringList{"RS-232C-1　設定: EPSON（KTR-PV71A）", "書き込み: " + at.arg("00"),
+                       "確認: 読み込みで確認済み（2026/03/04 10:01）"};
+}
+
+void TestWorkReportPdf::portStateIsWhatWasLastSeen() {
+    QFETCH(QString, steps);
+    QFETCH(QStringList, state);
+    const QList<TPlaceState> places = WorkPlaceStates(PortDay(steps));
+    QCOMPARE(places.size(), 1);
+    QCOMPARE(places[0].Ports.size(), 1);
+    const TPortState& port = places[0].Ports[0];
+    QCOMPARE(QStringList{WorkPortStateHeading(port)} + WorkPortStateLines(port), state);
+    // Values only for a port that holds a setting.
+    QCOMPARE(port.HoldsSetting, !state[0].contains(QStringLiteral("設定なし")));
+}
+
+void TestWorkReportPdf::placesAndPortsInOrder() {
     const QString a = QStringLiteral("3F 会議室A");
     const QString b = QStringLiteral("3F 会議室B");
-    TWorkRecordEntry failed = Entry(kDay.addSecs(60), a, 1, TWorkOperation::Write, "11");
-    failed.Outcome = QStringLiteral("書き込みに失敗しました。");
-    const TWorkRecordEntry readBack = Entry(kDay.addSecs(30), a, 1, TWorkOperation::Read, "01");
     TWorkRecordEntry verified = Entry(kDay.addSecs(90), b, 2, TWorkOperation::WriteVerify, "02");
     verified.Equal = true;
     const QList<TPlaceState> places = WorkPlaceStates({
-        Entry(kDay, a, 1, TWorkOperation::Write, "01"),
-        readBack,
-        failed,  // a failure changes no state
-        Entry(kDay.addSecs(120), a, 2, TWorkOperation::Write, "02"),
-        Entry(kDay.addSecs(150), a, 2, TWorkOperation::Read, "99"),  // the device differs
+        Entry(kDay, a, 2, TWorkOperation::Write, "02"),
+        Entry(kDay.addSecs(30), a, 1, TWorkOperation::Read, "01"),
         verified,
     });
     QCOMPARE(places.size(), 2);
     QCOMPARE(places[0].Place, a);
     QCOMPARE(places[0].Ports.size(), 2);
-    QCOMPARE(places[0].Ports[0].Entry.Commands[0], QStringLiteral("01"));
-    QVERIFY(places[0].Ports[0].Written);
-    QVERIFY(places[0].Ports[0].Confirmed);
-    QCOMPARE(places[0].Ports[0].ConfirmedAt, readBack.Time);
-    QVERIFY(places[0].Ports[1].Written);
-    QVERIFY(!places[0].Ports[1].Confirmed);
+    QCOMPARE(places[0].Ports[0].RsPort, 1);
+    QCOMPARE(places[0].Ports[1].RsPort, 2);
+    QCOMPARE(places[1].Place, b);
     QCOMPARE(places[1].Ports.size(), 1);
-    QCOMPARE(places[1].Ports[0].RsPort, 2);
     QVERIFY(places[1].Ports[0].Confirmed);
 }
 
@@ -105,6 +215,13 @@ void TestWorkReportPdf::textAndFontReadBack() {
                                           TWorkOperation::Write, QStringLiteral("50,57")),
                                     Entry(kDay.addSecs(60), QStringLiteral("3F 会議室A"), 1,
                                           TWorkOperation::Read, QStringLiteral("50,57"))};
+    // An erase of port 2: no setting, and no values to list.
+    TWorkRecordEntry erase =
+        Entry(kDay.addSecs(90), QStringLiteral("3F 会議室A"), 2, TWorkOperation::Erase, QString());
+    erase.Setting.clear();
+    erase.Params.clear();
+    erase.Commands.clear();
+    entries << erase;
     // Enough entries for a list over several pages.
     for (int i = 0; i < 60; ++i) {
         entries << Entry(kDay.addSecs(120 + i), QStringLiteral("地下 大会議室"), 2,
@@ -131,6 +248,11 @@ void TestWorkReportPdf::textAndFontReadBack() {
         QVERIFY2(text.contains(wanted),
                  qPrintable(wanted + QStringLiteral("\n") + text.left(3000)));
     }
+    QVERIFY2(text.contains(QStringLiteral("設定なし（KTR-PV71A）")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("削除: 2026/03/04 10:01（COM: COM3）")),
+             qPrintable(text));
+    // Captioned values only under the port that holds a setting.
+    QCOMPARE(text.count(QStringLiteral("ボーレート:")), 1);
     // Pages: the title, the states, the list over more than one.
     QVERIFY2(text.count(u'\f') >= 4, qPrintable(QString::number(text.count(u'\f'))));
 

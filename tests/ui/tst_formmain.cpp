@@ -60,6 +60,7 @@ class TestFormMain : public QObject {
     void changeRefusesASettingItsIdDoesNotName();
     void recordKeepsTheWindowsOperations();
     void recordOfACancelledDialogue();
+    void eraseAndAnEmptyReadSayNoSetting();
     void recordThatCannotBeAppended();
 
   private:
@@ -551,12 +552,63 @@ void TestFormMain::recordKeepsTheWindowsOperations() {
     QCOMPARE(write.Outcome, QStringLiteral("成功"));
     const TWorkRecordEntry& read = record.Entries[1];
     QCOMPARE(read.Operation, TWorkOperation::Read);
+    // Named by what it found, not by the read-back's working name.
+    QCOMPARE(read.Setting, QStringLiteral("NEC"));
     QCOMPARE(read.ComparedWith, QStringLiteral("NEC"));
     QCOMPARE(read.Equal, std::optional<bool>(true));
     QCOMPARE(read.Commands, write.Commands);
     QCOMPARE(read.Outcome, QStringLiteral("成功"));
     QCOMPARE(record.Entries[2].Outcome,
              QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。（1）"));
+}
+
+void TestFormMain::eraseAndAnEmptyReadSayNoSetting() {
+    QVERIFY(Start());
+    TFormMain& form = *f_App->Form;
+    form.btnComPort_OpenClick();
+    form.cmbPjSettingsList->setCurrentText(QStringLiteral("NEC"));
+    form.btnPjSettingsList_ItemChangeClick();
+    f_App->Dialogs.QueueYesNo(true);
+    form.btnRsPortSettings_WriteClick();
+    f_App->Dialogs.QueueYesNo(true);
+    form.btnRsPortSettings_ReadClick();
+    QCOMPARE(form.cmbPjSettingsList->currentText(), QStringLiteral("<ポート1から読み込んだ設定>"));
+    // "未設定" assigned and written: the device's setting is deleted.
+    form.cmbPjSettingsList->setCurrentIndex(0);
+    form.btnPjSettingsList_ItemChangeClick();
+    f_App->Dialogs.QueueYesNo(true);
+    form.btnRsPortSettings_WriteClick();
+    f_App->Dialogs.QueueYesNo(true);
+    form.btnRsPortSettings_ReadClick();
+    QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Information).last(),
+             QStringLiteral("読み込みが完了しました。\r\nプロジェクター通信設定がありません。"));
+
+    // The earlier read-back of the port is gone; the view says it holds none.
+    for (int i = 0; i < form.cmbPjSettingsList->count(); ++i) {
+        QVERIFY(!form.cmbPjSettingsList->itemText(i).startsWith(u'<'));
+    }
+    QCOMPARE(form.cmbPjSettingsList->currentIndex(), 0);
+    QVERIFY(form.lvPjSettings->isColumnHidden(2));
+    for (int r = 0; r < 10; ++r) {
+        QCOMPARE(ViewRow(form.lvPjSettings, r)->text(1), QString());
+    }
+    QVERIFY(form.txtCompareNote->isVisibleTo(&form));
+    QCOMPARE(form.txtCompareNote->text(),
+             QStringLiteral("対象機器の RS-232C-1 にはプロジェクター通信設定がありません。"));
+
+    // The erase is recorded as one, the empty read as what it found.
+    const QList<TWorkRecordEntry> entries = ReadWorkRecord(f_App->Dir.path()).Entries;
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries[1].Setting, QStringLiteral("NEC"));
+    QCOMPARE(entries[2].Operation, TWorkOperation::Erase);
+    QCOMPARE(WorkOperationCaption(entries[2].Operation), QStringLiteral("削除"));
+    QCOMPARE(entries[2].Setting, QString());
+    QCOMPARE(entries[2].Params, QStringList());
+    QCOMPARE(entries[2].Outcome, QStringLiteral("成功"));
+    QCOMPARE(entries[3].Operation, TWorkOperation::Read);
+    QCOMPARE(entries[3].Setting, QStringLiteral("設定なし"));
+    QCOMPARE(entries[3].Params, QStringList());
+    QCOMPARE(entries[3].Outcome, QStringLiteral("成功"));
 }
 
 void TestFormMain::recordOfACancelledDialogue() {

@@ -5,6 +5,7 @@
 #include "DefaultSettingsFile.h"
 #include "IniFile.h"
 #include "ProjectorSimulator.h"
+#include "WorkRecord.h"
 #include "cls_RsPortSettings.h"
 #include "form_PjProbe.h"
 #include "wf_Messages.h"
@@ -275,6 +276,13 @@ void TestPjProbeDialog::takingAMatchAssignsAndSaves() {
     QCOMPARE(f_Sim->ReceivedRaw(), QByteArray("\xA9\x01\x02\x01\x00\x00\x03\x9A"
                                               "PWR?\r",
                                               13));
+    // Recorded against the port its match was assigned to, not the one the
+    // box showed when the run ended.
+    const QList<TWorkRecordEntry> entries = ReadWorkRecord(f_App->Dir.path()).Entries;
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].Operation, TWorkOperation::Probe);
+    QCOMPARE(entries[0].Setting, kCopy);
+    QCOMPARE(entries[0].RsPort, 2);
 }
 
 void TestPjProbeDialog::escapeCancelsTheRun() {
@@ -366,6 +374,14 @@ void TestPjProbeDialog::secondRunKeepsNoEarlierMatch() {
     });
     f_App->PjSettings->btnProbeClick();
     QVERIFY(!WasWritten(f_App->IniPath()));
+    // Each run recorded once left, neither against a port: nothing was
+    // assigned.
+    const QList<TWorkRecordEntry> entries = ReadWorkRecord(f_App->Dir.path()).Entries;
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0].Setting, QStringLiteral("EPSON"));
+    QCOMPARE(entries[0].RsPort, 0);
+    QCOMPARE(entries[1].Outcome, QStringLiteral("一致する設定はありません。"));
+    QCOMPARE(entries[1].RsPort, 0);
 }
 
 QTEST_MAIN(TestPjProbeDialog)

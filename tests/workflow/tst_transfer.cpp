@@ -211,7 +211,8 @@ void TestTransfer::readsEachPort() {
 }
 
 void TestTransfer::readFindsNoSetting() {
-    // An earlier read-back entry of the port stays as it was.
+    // An earlier read-back entry of the port no longer stands: the port is
+    // shown again, holding none.
     StoreSampleSetting(*f_Sim, 1);
     QCOMPARE(f_Transfer->DoProcess_ReadRsPortSettings(), TSettingsTransfer::TResult::Done);
     QTRY_COMPARE(Frames(), ReadFrames(1, true));
@@ -224,9 +225,10 @@ void TestTransfer::readFindsNoSetting() {
     QCOMPARE(f_Host->Infos,
              QStringList{QStringLiteral(
                  "読み込みが完了しました。\r\nプロジェクター通信設定がありません。")});
-    QCOMPARE(f_Host->Shown, QList<int>{1});
-    QCOMPARE(f_ReadList->Items(0)->PjSettingId(), 12);
-    QCOMPARE(f_ReadTemp->RsPortNum(), 1);
+    QCOMPARE(f_Host->Shown, (QList<int>{1, 1}));
+    QCOMPARE(f_ReadList->Items(0)->PjSettingId(), 0);
+    QCOMPARE(f_ReadList->Items(0)->CmdList().PowerOn, QString());
+    QCOMPARE(f_ReadTemp->RsPortNum(), 0);
 }
 
 void TestTransfer::writeThenReadBack() {
