@@ -891,8 +891,17 @@ void TFormMain::btnPjSettingsList_ItemChangeClick() {
         f_Dialogs.ShowError(idProblem, kCaptionError);
         return;
     }
-    DoProcess_AssignPjSetting(cmbRsPortSettings_Port->currentIndex(),
-                              chosen != nullptr ? chosen->PjSettingId() : 0);
+    if (!DoProcess_AssignPjSetting(cmbRsPortSettings_Port->currentIndex(),
+                                   chosen != nullptr ? chosen->PjSettingId() : 0)) {
+        return;
+    }
+    // "変更" has nothing more to do now: the next step is the write, where
+    // there is one; the focus must not fall to no control.
+    ApplicationEvents1Idle();
+    QWidget* next = btnRsPortSettings_Write->isEnabled()
+                        ? static_cast<QWidget*>(btnRsPortSettings_Write)
+                        : cmbPjSettingsList;
+    next->setFocus(Qt::TabFocusReason);
 }
 
 bool TFormMain::DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId) {

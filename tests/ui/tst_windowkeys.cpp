@@ -65,6 +65,7 @@ class TestWindowKeys : public QObject {
     void settingsRowsDoNotOverlap_data();
     void settingsRowsDoNotOverlap();
     void probeTableTextsFit();
+    void changeHandsTheFocusToTheWrite();
 
   private:
     // Shows the window as the user has it, active, and returns it.
@@ -684,6 +685,25 @@ void TestWindowKeys::probeTableTextsFit() {
                 table->columnWidth(column),
             qPrintable(header));
     }
+}
+
+// "変更" pressed by key: it is disabled at once, and the focus goes on to the
+// write, visibly, not to nowhere.
+void TestWindowKeys::changeHandsTheFocusToTheWrite() {
+    QWidget* window = Open(TWin::Main);
+    QVERIFY(window != nullptr);
+    TFormMain& form = *f_App->Form;
+    form.btnComPort_OpenClick();
+    form.cmbPjSettingsList->setCurrentText(QStringLiteral("Sony"));
+    form.ApplicationEvents1Idle();
+    Focus(window, form.btnPjSettingsList_ItemChange);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    form.ApplicationEvents1Idle();  // as the event loop does before it waits
+    QCOMPARE(form.RsPortSettingsList().Items(0)->PjSettingId(),
+             form.PjSettingsList().GetItem(QStringLiteral("Sony"))->PjSettingId());
+    QVERIFY(!form.btnPjSettingsList_ItemChange->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), form.btnRsPortSettings_Write);
+    QVERIFY(form.btnRsPortSettings_Write->hasFocus());
 }
 
 QTEST_MAIN(TestWindowKeys)
