@@ -3,6 +3,7 @@
 
 #include "CL_cls_PjSettings.h"
 #include "IniFile.h"
+#include "StopSignals.h"
 #include "cli_Output.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
@@ -100,12 +101,33 @@ int TCliProbe::Run() {
     }
 
     f_Known.fill(false, settings.size());
+    // The first SIGINT, SIGTERM or SIGHUP ends the run as "中止" does, and
+    // what it found is kept.
+    int stopNumber = 0;
+    TStopSignals stop;
+    QObject::connect(&stop, &TStopSignals::StopRequested, &stop, [&](int a_Number) {
+        stopNumber = stopNumber != 0 ? stopNumber : a_Number;
+        f_Probe.Cancel();
+    });
+    stop.Install();
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_Options.ComPort, settings);
+    const bool stopped = stopNumber != 0 && result != TPjProbe::TResult::Failed;
     if (ProbeReachedPort(f_Probe, result)) {
         TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::Probe, f_EnvSettings.Model(),
                                                      f_Options.ComPort, f_Options.AssignRsPortNum);
         SetProbeRecord(entry, f_Probe, result, f_PjSettingsList);
+        if (stopped) {
+            entry.Outcome = ProbeInterruptedOutcome(f_Probe);
+        }
         f_Recorder.Append(entry);
+    }
+    if (stopped) {
+        // Nothing is assigned after a stop: the user did not see the run end.
+        CliPrintErr(ProbeInterruptedOutcome(f_Probe));
+        if (f_Options.Json) {
+            DoProcess_PrintJson(ProbeInterruptedOutcome(f_Probe));
+        }
+        return 128 + stopNumber;
     }
     if (result == TPjProbe::TResult::Failed) {
         CliPrintErr(f_Probe.FailureText());

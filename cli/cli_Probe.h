@@ -25,7 +25,8 @@ class TCliProbe : private TPjProbeHost {
 
     // The exit status: 0 a setting matched, 1 none did (or the port failed),
     // 2 refused (an unknown setting, an RS port the model lacks, an
-    // assignment that is not one setting or cannot be saved).
+    // assignment that is not one setting or cannot be saved), 128 + the
+    // signal's number when SIGINT, SIGTERM or SIGHUP ended the run.
     int Run();
 
   private:
