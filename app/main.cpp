@@ -1,11 +1,13 @@
 #include "AppCommandLine.h"
 #include "AppVersion.h"
+#include "AppendFile.h"
 #include "Console.h"
 #include "Foreground.h"
 #include "PjApplication.h"
 #include "SingleInstance.h"
 #include "SystemPorts.h"
 #include "WidgetDialogs.h"
+#include "WindowStop.h"
 #include "WindowSystem.h"
 #include "dm_IF_ForHardware.h"
 #include "dm_IF_Pj.h"
@@ -18,6 +20,9 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Under `ulimit -f` a record or settings file that cannot grow is a
+    // failed write like any other, after the device did its part.
+    IgnoreFileSizeSignal();
     // Before the application object, which needs a display.
     if (const std::optional<QString> answer = AppEarlyAnswer(argc, argv)) {
         Init_Console();
@@ -76,6 +81,10 @@ int main(int argc, char* argv[]) {
         QWidget* front = QApplication::activeModalWidget();
         TakeForeground((front != nullptr ? front : &formMain)->winId());
     });
+    // A logout, a shutdown or kill ends a dialogue with the device as the
+    // window's close does; before this, nothing has reached the device yet.
+    TWindowStop stop(formMain);
+    stop.Install();
     formMain.show();
     const int result = app.exec();
     // The window and the boxes go before the application object.

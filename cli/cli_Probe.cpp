@@ -3,6 +3,7 @@
 
 #include "CL_cls_PjSettings.h"
 #include "IniFile.h"
+#include "StopSignals.h"
 #include "cli_Output.h"
 #include "cls_EnvSettings.h"
 #include "cls_RsPortSettings.h"
@@ -100,7 +101,26 @@ int TCliProbe::Run() {
     }
 
     f_Known.fill(false, settings.size());
+    // The first SIGINT, SIGTERM or SIGHUP ends the run as "中止" does, and
+    // what it found is kept.
+    int stopNumber = 0;
+    TStopSignals stop;
+    QObject::connect(&stop, &TStopSignals::StopRequested, &stop, [&](int a_Number) {
+        stopNumber = stopNumber != 0 ? stopNumber : a_Number;
+        f_Probe.Cancel();
+    });
+    stop.Install();
     const TPjProbe::TResult result = f_Probe.DoProcess_Probe(f_Options.ComPort, settings);
+    const bool stopped = stopNumber != 0 && result != TPjProbe::TResult::Failed;
+    if (stopped) {
+        DoProcess_Record(result, ProbeInterruptedOutcome(f_Probe));
+        // Nothing is assigned after a stop: the user did not see the run end.
+        CliPrintErr(ProbeInterruptedOutcome(f_Probe));
+        if (f_Options.Json) {
+            DoProcess_PrintJson(ProbeInterruptedOutcome(f_Probe));
+        }
+        return 128 + stopNumber;
+    }
     if (result == TPjProbe::TResult::Failed) {
         DoProcess_Record(result);
         CliPrintErr(f_Probe.FailureText());
@@ -129,7 +149,7 @@ int TCliProbe::Run() {
     return status;
 }
 
-void TCliProbe::DoProcess_Record(TPjProbe::TResult a_Result) {
+void TCliProbe::DoProcess_Record(TPjProbe::TResult a_Result, const QString& a_Outcome) {
     if (!ProbeReachedPort(f_Probe, a_Result)) {
         return;
     }
@@ -138,6 +158,9 @@ void TCliProbe::DoProcess_Record(TPjProbe::TResult a_Result) {
         f_Recorder.NewEntry(TWorkOperation::Probe, f_EnvSettings.Model(), f_Options.ComPort,
                             f_Assigned.isEmpty() ? 0 : f_Options.AssignRsPortNum);
     SetProbeRecord(entry, f_Probe, a_Result, f_PjSettingsList);
+    if (!a_Outcome.isEmpty()) {
+        entry.Outcome = a_Outcome;
+    }
     f_Recorder.Append(entry);
 }
 

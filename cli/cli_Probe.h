@@ -25,7 +25,8 @@ class TCliProbe : private TPjProbeHost {
 
     // The exit status: 0 a setting matched, 1 none did (or the port failed),
     // 2 refused (an unknown setting, an RS port the model lacks, an
-    // assignment that is not one setting or cannot be saved).
+    // assignment that is not one setting or cannot be saved), 128 + the
+    // signal's number when SIGINT, SIGTERM or SIGHUP ended the run.
     int Run();
 
   private:
@@ -39,8 +40,9 @@ class TCliProbe : private TPjProbeHost {
     void DoProcess_PrintJson(const QString& a_Error = {});
     // --assign: the status, and a line of what was done.
     int DoProcess_Assign(QString& a_Note);
-    // The work record's entry of a run that reached the port.
-    void DoProcess_Record(TPjProbe::TResult a_Result);
+    // The work record's entry of a run that reached the port; a_Outcome
+    // instead of the run's own (an interruption).
+    void DoProcess_Record(TPjProbe::TResult a_Result, const QString& a_Outcome = {});
 
     const TCliOptions& f_Options;
     QString f_IniFileFullPath;

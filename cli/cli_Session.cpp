@@ -56,6 +56,9 @@ const QString kWriteStoppedBeforeStart =
     QStringLiteral("書き込みを中断しました。\r\n対象機器には何も送信していません。");
 const QString kVerifyStopped = QStringLiteral(
     "書き込みの確認を中断しました。\r\n書き込みは完了していますが、確認はしていません。");
+// Followed by the read-back's own failure message.
+const QString kVerifyReadFailed = QStringLiteral(
+    "書き込みの確認に失敗しました。\r\n書き込みは完了していますが、確認はしていません。");
 
 const QString kLogSent = QStringLiteral("送-> ");
 const QString kLogReceived = QStringLiteral("->受 ");
@@ -161,7 +164,26 @@ bool TCliSession::DoProcess_ComPortOpen() {
 }
 
 void TCliSession::ShowErrorMessage(const QString& a_Text) {
-    CliPrintErr(a_Text);
+    // The read-back of --verify speaks of a read; the user wrote, and the
+    // device took it.
+    CliPrintErr(f_Verifying ? UnverifiedText(a_Text) : a_Text);
+}
+
+QString TCliSession::UnverifiedText(const QString& a_ReadFailure) const {
+    if (!f_Transfer->IsInterrupted()) {
+        return kVerifyReadFailed + QStringLiteral("\r\n") + a_ReadFailure;
+    }
+    const QString& state = f_Transfer->InterruptedState();
+    return state.isEmpty() ? kVerifyStopped : kVerifyStopped + QStringLiteral("\r\n") + state;
+}
+
+void TCliSession::DoProcess_RecordUnverified(const QString& a_Outcome) {
+    TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::WriteVerify, f_EnvSettings.Model(),
+                                                 f_Options.ComPort, f_Options.RsPortNum);
+    SetRecordSetting(entry, AssignedSetting(f_Options.RsPortNum));
+    entry.Committed = true;
+    entry.Outcome = a_Outcome;
+    f_Recorder.Append(entry);
 }
 
 void TCliSession::ShowInformationMessage(const QString& a_Text) {
@@ -559,6 +581,7 @@ int TCliSession::DoProcess_Write() {
         return kExit_Done;
     }
     if (IsStopRequested()) {
+        DoProcess_RecordUnverified(kVerifyStopped);
         ShowErrorMessage(kVerifyStopped);
         return StopExitStatus();
     }
@@ -615,6 +638,7 @@ int TCliSession::DoProcess_Verify() {
     const QString failure =
         kVerifyFailed + QStringLiteral("\r\n") + differences.join(QStringLiteral("\r\n"));
     SetRecordOutcome(entry, failure, false);
+    entry.Committed = true;
     f_Recorder.Append(entry);
     ShowErrorMessage(failure);
     return kExit_DeviceFailed;
@@ -750,6 +774,11 @@ void TCliSession::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
         return;
     }
     if (f_Verifying && done) {
+        return;
+    }
+    if (f_Verifying) {
+        // The write stands, unconfirmed: said so, as the message says it.
+        DoProcess_RecordUnverified(UnverifiedText(a_FailureText));
         return;
     }
     TWorkOperation operation = a_IsWrite ? TWorkOperation::Write : TWorkOperation::Read;

@@ -54,6 +54,13 @@ class TCliSession : public TSettingsTransferHost {
     // and saves the list; the new entry's position, 0 after a message.
     int DoProcess_AddReadSettings(const TPjSettings& a_Read);
     int DoProcess_Verify();
+    // The read-back of --verify ended without comparing (a_ReadFailure, its
+    // message): what the user is told instead, that the write is done but
+    // not confirmed, and the device's state after a stop.
+    QString UnverifiedText(const QString& a_ReadFailure) const;
+    // The one entry of a write with verify that the device took but that
+    // was not confirmed: a_Outcome as the user read it.
+    void DoProcess_RecordUnverified(const QString& a_Outcome);
     // read --compare: the keys whose values differ, and the exit status.
     int DoProcess_PrintDifferences(const TPjSettings* a_Read, const TPjSettings& a_Library);
     // The RS port must exist on the model.

@@ -5,6 +5,7 @@
 #include "cli_Output.h"
 #include "cli_Session.h"
 
+#include "AppendFile.h"
 #include "Console.h"
 #include "WindowSystem.h"
 
@@ -15,6 +16,9 @@
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // Under `ulimit -f` a record or settings file that cannot grow is a
+    // failed write like any other, after the device did its part.
+    IgnoreFileSizeSignal();
     Init_Console();
     // Only the PDF report draws (fonts, QPdfWriter): only for it the
     // program becomes a GUI one, off the screen, so that every other command

@@ -733,6 +733,13 @@ bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
 
 bool Tmod_IF_ForHardware::DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd,
                                                 bool a_WaitAck) {
+    const QString expected = a_AckCmd.left(4);
+    if (a_WaitAck && f_PendingAck == expected) {
+        // The answer to an earlier request (">PJC 0" whose wait was given
+        // up) is still on the way; taken for this one's (">PJC 2"), it would
+        // tell the state the device was in before.
+        DoProcess_WaitPendingAck();
+    }
     f_PendingAck.clear();
     if (a_WaitAck) {
         DoProcess_FlushRxBuff();
@@ -740,14 +747,23 @@ bool Tmod_IF_ForHardware::DoProcess_Transaction(const QString& a_Cmd, const QStr
     if (!SendCmd(a_Cmd)) {
         return false;
     }
+    QElapsedTimer sent;
+    sent.start();
     if (!a_WaitAck) {
         // Its answer still comes; DoProcess_WaitPendingAck lets the next
         // dialogue start only after it.
-        f_PendingAck = a_AckCmd.left(4);
-        f_PendingAckSent.start();
+        f_PendingAck = expected;
+        f_PendingAckSent = sent;
         return true;
     }
-    return WaitAck(a_AckCmd);
+    if (WaitAck(a_AckCmd)) {
+        return true;
+    }
+    // Given up (or timed out, and then no longer pending): the answer may
+    // still come within the answer time from the send.
+    f_PendingAck = expected;
+    f_PendingAckSent = sent;
+    return false;
 }
 
 bool Tmod_IF_ForHardware::HasPendingAck() const {

@@ -120,9 +120,11 @@ class Tmod_IF_ForHardware : public QObject {
     void DoProcess_FlushRxBuff();
     bool WaitAck(const QString& a_AckCmd);
     // Whether the answer to the last operation sent without waiting
-    // (a_WaitAck false) is still to come: not arrived, the port open and its
-    // answer time not over. DoProcess_WaitPendingAck waits until it is not.
-    // A dialogue that starts before that answer would take it as its own.
+    // (a_WaitAck false), or whose wait gave up, is still to come: not
+    // arrived, the port open and its answer time from the send not over.
+    // DoProcess_WaitPendingAck waits until it is not. A dialogue that starts
+    // before that answer would take it as its own; an operation that waits
+    // for the same acknowledgement waits for it first.
     bool HasPendingAck() const;
     void DoProcess_WaitPendingAck();
     // While set, every wait for the device (CTS, the flush, an answer, the

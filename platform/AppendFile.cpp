@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #endif
 
 QString PrivateFolderRefusal(const QString& a_Folder) {
@@ -21,6 +22,36 @@ QString PrivateFolderRefusal(const QString& a_Folder) {
         return check.Reason;
     }
     return QFileInfo(a_Folder).isDir() ? QString() : QStringLiteral("フォルダーではありません");
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+// After a failed append that began at a_Start: cuts the file back to
+// a_Start when all it holds from there is the start of a_Bytes, our own
+// piece. Anything else (another program's line after ours) stays.
+void TakeBackPiece(int a_Fd, qint64 a_Start, const QByteArray& a_Bytes) {
+    struct stat now {};
+    if (::fstat(a_Fd, &now) != 0 || now.st_size <= a_Start ||
+        now.st_size - a_Start > a_Bytes.size()) {
+        return;
+    }
+    QByteArray piece(qsizetype(now.st_size - a_Start), Qt::Uninitialized);
+    if (::pread(a_Fd, piece.data(), size_t(piece.size()), off_t(a_Start)) != piece.size() ||
+        !a_Bytes.startsWith(piece)) {
+        return;
+    }
+    // At best: the append has failed, and says so, either way.
+    if (::ftruncate(a_Fd, off_t(a_Start)) == 0) {
+        ::fsync(a_Fd);
+    }
+}
+}  // namespace
+#endif
+
+void IgnoreFileSizeSignal() {
+#ifdef Q_OS_UNIX
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
@@ -33,6 +64,8 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     if (info.Kind != TPathKind::Missing && info.Kind != TPathKind::Regular) {
         return NotRegularReason(info.Kind);
     }
+    // Unbuffered: a write that failed leaves nothing behind to go out at
+    // the close, after the piece was taken back.
     QFile file;
 #ifdef Q_OS_UNIX
     // A new file is the user's alone from its first moment.
@@ -41,7 +74,8 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     if (fd < 0) {
         return qt_error_string(errno);
     }
-    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return file.errorString();
     }
@@ -55,7 +89,7 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     }
 #else
     file.setFileName(a_Path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         return file.errorString();
     }
 #endif
@@ -71,5 +105,11 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
         }
     }
     bytes += a_Line;
-    return WriteAllAndSync(file, bytes);
+    const QString reason = WriteAllAndSync(file, bytes);
+#ifdef Q_OS_UNIX
+    if (!reason.isEmpty()) {
+        TakeBackPiece(file.handle(), size, bytes);
+    }
+#endif
+    return reason;
 }

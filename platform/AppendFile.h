@@ -21,4 +21,11 @@ QString PrivateFolderRefusal(const QString& a_Folder);
 // piece stays a line of its own. Every write is checked, the flush and the
 // sync to the disk included. Returns an empty text on success, else why it
 // failed.
+// A write that fails halfway (a full disk, the file size limit) is taken
+// back where the file still ends in its piece, so that no torn line stays.
 QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line);
+
+// A write past the file size limit (`ulimit -f`) fails with EFBIG, as on a
+// full disk, instead of ending the program by SIGXFSZ halfway through what
+// it was doing. Each program calls it first thing; nothing on Windows.
+void IgnoreFileSizeSignal();

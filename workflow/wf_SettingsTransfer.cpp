@@ -119,12 +119,16 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
     f_Cancelled = false;
     f_Interrupted = false;
     f_StartSent = false;
+    f_Ending = false;
+    f_Kind = a_Kind;
     f_FailureText.clear();
+    f_InterruptedState.clear();
+    const int rsPortNum = f_Host.RsPortIndex() + 1;
+    f_RsPortNum = rsPortNum;
     // The last dialogue's mode end was not awaited; on a slow device its
     // answer is still on the way, and this dialogue's mode start would take
     // it for its own.
     f_Data.Link->DoProcess_WaitPendingAck();
-    const int rsPortNum = f_Host.RsPortIndex() + 1;
     if (a_Kind == TKind::Write) {
         // Before anything goes out: a refused setting leaves the device as
         // it was, not half written.
@@ -182,17 +186,18 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
 }
 
 void TSettingsTransfer::Cancel() {
-    if (!f_Running || f_Cancelled) {
+    if (!f_Running || f_Cancelled || f_Ending) {
         return;
     }
     f_Cancelled = true;
     if (f_StartSent && !f_Interrupted) {
         f_Data.Link->SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, false);
     }
+    f_Host.DoProcess_TransferEnded(f_Kind == TKind::Write, f_RsPortNum, {}, true);
 }
 
 void TSettingsTransfer::Interrupt() {
-    if (!f_Running || f_Cancelled) {
+    if (!f_Running || f_Cancelled || f_Ending) {
         return;
     }
     f_Interrupted = true;
@@ -228,8 +233,10 @@ QString TSettingsTransfer::DoProcess_InterruptedText(TKind a_Kind) {
     f_Data.HardwareStatus->SetRunMode(rmNone);
     if (link.SendCmd_ForRun_SetPjConfigExecType(pjcExecType_Quit_WithoutUpdate, true) &&
         f_Data.HardwareStatus->RunMode() == rmRunning) {
+        f_InterruptedState = kModeEnded;
         return head + kModeEnded + (a_Kind == TKind::Write ? kSettingUnchanged : QString());
     }
+    f_InterruptedState = kModeMayRemain;
     return head + kModeMayRemain;
 }
 
@@ -337,9 +344,11 @@ QString TSettingsTransfer::WriteRefusalText(const TPjSettingsList& a_List,
 
 void TSettingsTransfer::DoProcess_Finish(TKind a_Kind, int a_RsPortNum, bool a_StartFailed) {
     if (f_Cancelled) {
-        f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, {}, true);
-        return;
+        return;  // Cancel() ended the mode and told the host
     }
+    // From here the dialogue ends as it stands: a stop that comes while the
+    // mode end goes out or the message shows changes nothing on the device.
+    f_Ending = true;
     if (f_Interrupted) {
         f_FailureText = DoProcess_InterruptedText(a_Kind);
         f_Host.DoProcess_TransferEnded(a_Kind == TKind::Write, a_RsPortNum, f_FailureText, false);

@@ -96,16 +96,25 @@ class TSettingsTransfer {
     // Ends a running dialogue at once, as the program closes: no further
     // request and no message; once the mode start has gone out, the mode
     // ends without update now (its answer not awaited), so that the device
-    // is not left in it. The caller then closes the link so that a pending
-    // wait returns at once.
+    // is not left in it, and the host hears of the end (a_Cancelled) before
+    // this returns: a program ended by the session's end may never get back
+    // to the dialogue. The caller then closes the link so that a pending
+    // wait returns at once. Once the dialogue is ending (its mode end sent,
+    // its message showing) it does nothing.
     void Cancel();
     // Ends a running dialogue at its next look (the user asked to stop): no
     // further request; once the mode start has gone out, the mode ends
     // without update and its answer is awaited; the error message says that
-    // the dialogue was interrupted and in what state the device is.
+    // the dialogue was interrupted and in what state the device is. Once the
+    // dialogue is ending it does nothing: it ends as it was going to.
     void Interrupt();
     // The error text of the last dialogue; empty after a success.
     const QString& FailureText() const { return f_FailureText; }
+    // Whether Interrupt() ended the last dialogue, and then the state the
+    // device was left in, as the error message ends ("対象機器は…"); empty
+    // when nothing had gone out.
+    bool IsInterrupted() const { return f_Interrupted; }
+    const QString& InterruptedState() const { return f_InterruptedState; }
 
   private:
     enum class TKind { Read, Write };
@@ -132,5 +141,9 @@ class TSettingsTransfer {
     bool f_Cancelled = false;
     bool f_Interrupted = false;
     bool f_StartSent = false;  // the mode start has gone out (or may have)
+    bool f_Ending = false;     // DoProcess_Finish has begun
+    TKind f_Kind = TKind::Read;
+    int f_RsPortNum = 0;
     QString f_FailureText;
+    QString f_InterruptedState;
 };

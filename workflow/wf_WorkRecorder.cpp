@@ -182,3 +182,15 @@ bool ProbeReachedPort(const TPjProbe& a_Probe, TPjProbe::TResult a_Result) {
     }
     return false;
 }
+
+QString ProbeInterruptedOutcome(const TPjProbe& a_Probe) {
+    QStringList names;
+    for (const int row : a_Probe.MatchedRows()) {
+        names << EscapeControls(a_Probe.Rows().at(row).PjSettingName);
+    }
+    const QString head = QStringLiteral("中断しました。\r\n");
+    if (names.isEmpty()) {
+        return head + QStringLiteral("中断までに一致した設定はありません。");
+    }
+    return head + QStringLiteral("中断までに一致した設定：") + names.join(QStringLiteral("、"));
+}

@@ -92,3 +92,6 @@ void SetProbeRecord(TWorkRecordEntry& a_Entry, const TPjProbe& a_Probe, TPjProbe
 bool ProbeReachedPort(const TPjProbe& a_Probe, TPjProbe::TResult a_Result);
 // The outcome of a probe run that found no match.
 inline const QString kProbeNoMatchOutcome = QStringLiteral("一致する設定はありません。");
+// The outcome of a probe run that a request to stop ended (Ctrl+C, SIGTERM),
+// with the settings that had matched by then; also the message then.
+QString ProbeInterruptedOutcome(const TPjProbe& a_Probe);

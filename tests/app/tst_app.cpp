@@ -8,6 +8,7 @@
 
 #include "TestFiles.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 class TestApp : public QObject {
@@ -18,6 +19,8 @@ class TestApp : public QObject {
     void lockOfAnotherUserDoesNotKeepTheProgramOut();
     void helpAndVersionWithoutADisplay_data();
     void helpAndVersionWithoutADisplay();
+    void stopSignalClosesTheWindow_data();
+    void stopSignalClosesTheWindow();
 
   private:
     // The copies keep their lock and socket here, not in the user's own
@@ -40,6 +43,21 @@ QProcessEnvironment Environment(const QString& a_Key, const QString& a_Runtime) 
     env.insert("PJCONFIG_INSTANCE_KEY", a_Key);
     env.insert("PJCONFIG_EXTRA_PORTS", "");
     return env;
+}
+
+// Whether process a_Pid has a handler for a_Signal (Linux: /proc).
+bool CatchesSignal(pid_t a_Pid, int a_Signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(a_Pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return (mask >> (a_Signal - 1) & 1) != 0;
+        }
+    }
+    return false;
 }
 
 void Stop(QProcess& a_Process) {
@@ -177,6 +195,34 @@ void TestApp::helpAndVersionWithoutADisplay() {
     }
     // Nothing was started: no settings file beside the program.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"pjconfig"});
+}
+
+void TestApp::stopSignalClosesTheWindow_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestApp::stopSignalClosesTheWindow() {
+    // A logout, a shutdown or kill ends the program as its close does (see
+    // tst_windowstop for a dialogue that is running then), not by the signal.
+    QFETCH(int, signal);
+    const QString key =
+        QStringLiteral("pjconfig-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    QTemporaryDir dir;
+    const QString exe = CopyProgram(dir);
+    QVERIFY(!exe.isEmpty());
+    QProcess program;
+    program.setProcessEnvironment(Environment(key, f_Runtime.path()));
+    program.start(exe, {});
+    QVERIFY(program.waitForStarted());
+    // Once it has started up, it catches the signal.
+    QTRY_VERIFY_WITH_TIMEOUT(CatchesSignal(pid_t(program.processId()), signal), 10000);
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestApp)

@@ -83,11 +83,12 @@ QStringList Names(const TPjSettingsList& a_List) {
     return names;
 }
 
-// Caps the size of every file the child writes, as a full disk would; root
-// is not stopped by permissions.
+// Caps the size of every file the child writes, as `ulimit -f` does; root
+// is not stopped by permissions. SIGXFSZ keeps its default action, as in
+// the user's shell: the program must not die of it.
 void CapChildFileSize(QProcess& a_Process) {
     a_Process.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         rlimit cap{512, 512};
         setrlimit(RLIMIT_FSIZE, &cap);
     });
@@ -122,6 +123,8 @@ class TestCli : public QObject {
     void compareWithTheLibrary();
     void verifyComparesWhatTheDeviceStores_data();
     void verifyComparesWhatTheDeviceStores();
+    void verifyThatConfirmsNothing_data();
+    void verifyThatConfirmsNothing();
     void failingStep_data();
     void failingStep();
     void portThatDoesNotOpen_data();
@@ -153,6 +156,8 @@ class TestCli : public QObject {
     void stopSignalEndsTheMode_data();
     void stopSignalEndsTheMode();
     void secondStopSignalEndsAtOnce();
+    void stopWhileTheModeStarts_data();
+    void stopWhileTheModeStarts();
     void recordKeepsEachOperation();
     void recordKeepsFailuresNotRefusals();
     void recordThatCannotBeAppended_data();
@@ -829,6 +834,82 @@ void TestCli::verifyComparesWhatTheDeviceStores() {
             : kWriteDoneVerifying;
     QCOMPARE(run.Err, written + outcome);
     QCOMPARE(run.Out, QString());
+    // One entry: a difference is told as shown, of a write the device took.
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 1);
+    const TWorkRecordEntry& entry = record.Entries[0];
+    QCOMPARE(entry.Operation, TWorkOperation::WriteVerify);
+    QCOMPARE(entry.Equal, std::optional<bool>(exit == 0));
+    QCOMPARE(entry.Committed, exit != 0);
+    if (exit != 0) {
+        QCOMPARE(
+            QString(entry.Outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n',
+            outcome.mid(kReadDone.size()));
+    } else {
+        QCOMPARE(entry.Outcome, kWorkOutcomeDone);
+    }
+}
+
+void TestCli::verifyThatConfirmsNothing_data() {
+    // A stop or a failure once the device took the write: the write stands,
+    // unconfirmed, and that is what is told and recorded.
+    QTest::addColumn<QString>("stopAt");    // the frame the device hears when SIGINT comes
+    QTest::addColumn<QString>("silentOp");  // of the read-back
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("outcome");  // after the write's message
+    const QString unverified = QStringLiteral("書き込みは完了していますが、確認はしていません。\n");
+    QTest::newRow("stop before the read-back")
+        << "@RUN >PJC 1"
+        << "" << 128 + SIGINT << QStringLiteral("書き込みの確認を中断しました。\n") + unverified;
+    QTest::newRow("stop during the read-back")
+        << "@PJC:1 ?PON"
+        << "" << 128 + SIGINT
+        << QStringLiteral("書き込みの確認を中断しました。\n") + unverified +
+               QStringLiteral("対象機器はプロジェクター通信設定モードを更新せずに終了しました。\n");
+    QTest::newRow("read-back fails")
+        << ""
+        << "?PON" << 1
+        << QStringLiteral("書き込みの確認に失敗しました。\n") + unverified +
+               QStringLiteral("読み込みに失敗しました。\n設定値の送信に失敗しました。（2-1）\n");
+}
+
+void TestCli::verifyThatConfirmsNothing() {
+    QFETCH(QString, stopAt);
+    QFETCH(QString, silentOp);
+    QFETCH(int, exit);
+    QFETCH(QString, outcome);
+    PrepareIni(kModel_KTR_PV71A, true);
+    TSimFaults faults;
+    faults.AnswerDelayMSec = 300;
+    if (!silentOp.isEmpty()) {
+        faults.SilentOps = {silentOp};
+    }
+    f_Sim->SetFaults(faults);
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments(
+        {"--ini", f_Ini, "--answer-timeout", "2000", "write", "--port", Port(), "1", "--verify"});
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
+        if (a_Frame == stopAt) {
+            ::kill(pid_t(process.processId()), SIGINT);
+        }
+    });
+    const TRun run = RunProcess(process);
+    QCOMPARE(run.Exit, exit);
+    QCOMPARE(run.Err, kWriteDoneVerifying + outcome);
+    QCOMPARE(f_Sim->RunMode(), QStringLiteral("RUN"));
+
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 1);
+    const TWorkRecordEntry& entry = record.Entries[0];
+    QCOMPARE(entry.Operation, TWorkOperation::WriteVerify);
+    QCOMPARE(entry.Setting, kUserName);
+    const std::unique_ptr<TPjSettings> sample = SampleUserSetting();
+    QCOMPARE(entry.Commands, SettingsViewValues(sample.get()).mid(5, 5));
+    QVERIFY(entry.Committed);
+    // Exactly what the user read.
+    QCOMPARE(QString(entry.Outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n',
+             outcome);
 }
 
 void TestCli::failingStep_data() {
@@ -1618,6 +1699,47 @@ void TestCli::secondStopSignalEndsAtOnce() {
     QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
 }
 
+void TestCli::stopWhileTheModeStarts_data() {
+    QTest::addColumn<bool>("write");
+    QTest::newRow("write") << true;
+    QTest::newRow("read") << false;
+}
+
+void TestCli::stopWhileTheModeStarts() {
+    // Stopped while the mode start's answer is on the way: that answer is not
+    // the mode end's, and the device, back in RUN, is told as such.
+    QFETCH(bool, write);
+    PrepareIni(kModel_KTR_PV71A, true);
+    TSimFaults faults;
+    faults.AnswerDelayMSec = 1500;
+    f_Sim->SetFaults(faults);
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments({"--ini", f_Ini, "--answer-timeout", "5000", write ? "write" : "read",
+                          "--port", Port(), "1"});
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
+        if (a_Frame == u"@RUN >PJC 0") {
+            ::kill(pid_t(process.processId()), SIGINT);
+        }
+    });
+    const TRun run = RunProcess(process);
+    const QString text =
+        (write ? QStringLiteral("書き込みを中断しました。\n")
+               : QStringLiteral("読み込みを中断しました。\n")) +
+        QStringLiteral("対象機器はプロジェクター通信設定モードを更新せずに終了しました。") +
+        (write ? QStringLiteral("対象機器の設定は書き込み前のままです。") : QString()) + u'\n';
+    QCOMPARE(run.Exit, 128 + SIGINT);
+    QCOMPARE(run.Err, text);
+    QCOMPARE(f_Sim->ReceivedFrames(), (QStringList{"@RUN >PJC 0", "@RUN >PJC 2"}));
+    QCOMPARE(f_Sim->RunMode(), QStringLiteral("RUN"));
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 1);
+    QCOMPARE(
+        QString(record.Entries[0].Outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+            u'\n',
+        text);
+}
+
 // ---------------------------------------------------------------- record
 
 void TestCli::recordKeepsEachOperation() {
@@ -1724,7 +1846,7 @@ void TestCli::recordThatCannotBeAppended() {
     } else {
         QCOMPARE(::chmod(QFile::encodeName(f_Dir->path()).constData(), 0777), 0);
     }
-    const qsizetype before = ReadWorkRecord(f_Dir->path()).Entries.size();
+    const QByteArray before = QFile::exists(path) ? ReadAll(path) : QByteArray();
     const TRun run = Run({"write", "--port", Port(), "1"}, setup);
     ::chmod(QFile::encodeName(f_Dir->path()).constData(), 0700);
     // The write's own result stands; the record's failure is told.
@@ -1734,9 +1856,10 @@ void TestCli::recordThatCannotBeAppended() {
     QVERIFY2(run.Err.contains(situation == u"full disk" ? qt_error_string(EFBIG)
                                                         : QStringLiteral("モード 0777")),
              qPrintable(run.Err));
-    QVERIFY(run.Err.contains(QStringLiteral("書き込みが完了しました。")));
-    // The earlier entries stay; the cap may have cut the new line short.
-    QCOMPARE(ReadWorkRecord(f_Dir->path()).Entries.size(), before);
+    QVERIFY2(run.Err.endsWith(kWriteDone), qPrintable(run.Err));
+    QCOMPARE(run.Out, QString());
+    // The earlier entries stay as they were, and no piece of the new line.
+    QCOMPARE(QFile::exists(path) ? ReadAll(path) : QByteArray(), before);
 }
 
 void TestCli::recordExports() {

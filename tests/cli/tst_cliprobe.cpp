@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 namespace {
 
 struct TRun {
@@ -50,6 +52,8 @@ class TestCliProbe : public QObject {
     void assign_data();
     void assign();
     void probeIsRecorded();
+    void stopSignalEndsTheProbe_data();
+    void stopSignalEndsTheProbe();
 
   private:
     // The five presets and kCopy, every time-out 1 s so that the silent
@@ -365,6 +369,53 @@ void TestCliProbe::probeIsRecorded() {
     QCOMPARE(none.RsPort, 0);
     QCOMPARE(none.Setting, QString());
     QCOMPARE(none.Outcome, QStringLiteral("一致する設定はありません。"));
+}
+
+void TestCliProbe::stopSignalEndsTheProbe_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestCliProbe::stopSignalEndsTheProbe() {
+    // Stopped once EPSON (and its copy, on the same send) matched, while the
+    // next setting waits: the run ends, and what it found is told and kept.
+    QFETCH(int, signal);
+    Prepare(QStringLiteral("EPSON"));
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments({"--ini", f_Ini, "probe", "--port", f_Pty->PortPath()});
+    QString out;
+    connect(&process, &QProcess::readyReadStandardOutput, &process, [&] {
+        const bool before = out.contains(u"\nEPSON\t");
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        if (!before && out.contains(u"\nEPSON\t")) {
+            ::kill(pid_t(process.processId()), signal);
+        }
+    });
+    QEventLoop loop;
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start();
+    QVERIFY(process.waitForStarted(10000));
+    loop.exec();
+    QCOMPARE(process.state(), QProcess::NotRunning);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signal);
+    const QString said = QStringLiteral("中断しました。\n中断までに一致した設定：EPSON、") + kCopy;
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), said + u'\n');
+    // The settings not sent yet are told as not probed.
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("\nPanasonic\t中止")), qPrintable(out));
+
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Entries.size(), 1);
+    const TWorkRecordEntry& entry = record.Entries[0];
+    QCOMPARE(entry.Operation, TWorkOperation::Probe);
+    QCOMPARE(entry.Setting, QStringLiteral("EPSON、") + kCopy);
+    QCOMPARE(QString(entry.Outcome).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), said);
+    QVERIFY(!WasWritten(f_Ini));
 }
 
 QTEST_GUILESS_MAIN(TestCliProbe)
