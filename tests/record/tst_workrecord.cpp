@@ -146,6 +146,8 @@ void TestWorkRecord::appendFollowsTheFolderRules_data() {
     QTest::newRow("others may write") << 0703 << QString() << false << false;
     QTest::newRow("another user's") << 0700 << QString() << true << false;
     QTest::newRow("a FIFO at the path") << 0700 << QStringLiteral("fifo") << false << false;
+    // What is appended must read back, and the record reads only the user's files.
+    QTest::newRow("another user's file") << 0700 << QStringLiteral("foreign") << false << false;
 #endif
     QTest::newRow("a folder at the path") << 0700 << QStringLiteral("folder") << false << false;
     QTest::newRow("missing folder") << -1 << QString() << false << false;
@@ -176,6 +178,13 @@ void TestWorkRecord::appendFollowsTheFolderRules() {
 #ifdef Q_OS_UNIX
     if (atPath == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    if (atPath == QLatin1String("foreign")) {
+        WriteAll(path, QByteArray());
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
+            QSKIP("giving a file away needs root");
+        }
     }
     const QString before = PathState(path);
 #endif
