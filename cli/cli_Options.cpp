@@ -134,13 +134,16 @@ QString CliUsage() {
         "      up to seconds (never lowered; presets keep theirs)\n"
         "  record [--place P] [--since YYYY-MM-DD] (--csv FILE | --pdf FILE | --json)\n"
         "      export the work record (of place P, from that day on): CSV for Excel,\n"
-        "      a handover report as PDF, or one JSON object\n"
+        "      a handover report as PDF, or one JSON object. When no entry matches,\n"
+        "      standard error says so and names the places there are, no file is\n"
+        "      written and the exit status is 1\n"
         "--place TEXT on read, write and probe: the place the work record notes for\n"
         "this run (without it, the place set in the window).\n"
         "PORT is a serial port name as the system gives it (/dev/ttyUSB0, COM3).\n"
-        "Exit status: 0 done; 1 the device did not do what was asked; 2 bad usage,\n"
-        "unknown setting, rejected name, no setting assigned to the port, status on\n"
-        "VORX-7QQ, settings file not readable or writable.\n");
+        "Exit status: 0 done; 1 the device did not do what was asked, or no record\n"
+        "entry matched; 2 bad usage, unknown setting, rejected name, no setting\n"
+        "assigned to the port, status on VORX-7QQ, settings file not readable or\n"
+        "writable.\n");
 }
 
 QString CliVersion() {

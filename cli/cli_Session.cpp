@@ -806,12 +806,19 @@ void TCliSession::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
 int TCliSession::DoProcess_Record() {
     TWorkRecordFilter filter;
     if (f_Options.HasPlace) {
-        filter.Place = f_Options.Place;
+        // As the record spells it: the report's site line shows it so too.
+        filter.Place = WorkRecordPlace(f_Options.Place);
     }
     filter.Since = f_Options.Since;
     const TWorkRecordRead read = ReadWorkRecord(f_Recorder.Folder(), filter);
     for (const QString& warning : read.Warnings) {
         ShowWarning(warning);
+    }
+    // Nothing matched: said, with the places there are, and no empty
+    // export (a place typed another way would pass unnoticed).
+    const bool none = read.Entries.isEmpty();
+    if (none) {
+        ShowErrorMessage(WorkRecordNoMatchText(IndexWorkRecord(f_Recorder.Folder()).Places()));
     }
     if (f_Options.Json) {
         QJsonArray entries;
@@ -819,7 +826,10 @@ int TCliSession::DoProcess_Record() {
             entries.append(QJsonDocument::fromJson(WorkRecordLine(entry)).object());
         }
         CliPrintJson(QJsonObject{{"entries", entries}});
-        return kExit_Done;
+        return none ? kExit_NoMatch : kExit_Done;
+    }
+    if (none) {
+        return kExit_NoMatch;
     }
     const bool csv = !f_Options.CsvFile.isEmpty();
     const QString path = csv ? f_Options.CsvFile : f_Options.PdfFile;

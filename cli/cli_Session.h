@@ -20,6 +20,7 @@ class TCliSession : public TSettingsTransferHost {
     // Exit statuses.
     static constexpr int kExit_Done = 0;
     static constexpr int kExit_DeviceFailed = 1;
+    static constexpr int kExit_NoMatch = 1;  // record: no entry to export
     static constexpr int kExit_Refused = 2;
 
     explicit TCliSession(const TCliOptions& a_Options);

@@ -87,6 +87,11 @@ QString AppendLineToFile(const QString& a_Path, const QByteArray& a_Line) {
     if (!S_ISREG(opened.st_mode)) {
         return NotRegularReason(PathInfoOf(opened).Kind);
     }
+    // Only the user's own files are read back (FileRead.h): a line added to
+    // another's would be lost.
+    if (opened.st_uid != ::geteuid()) {
+        return ForeignOwnerReason(opened.st_uid);
+    }
 #else
     file.setFileName(a_Path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {

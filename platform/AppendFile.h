@@ -16,7 +16,7 @@ QString PrivateFolderRefusal(const QString& a_Folder);
 
 // Appends a_Line (which ends in a line break) to the file at a_Path: made,
 // readable and writable by the user only, when nothing stands there; only a
-// regular file or a link to one is appended to. When the file does not end
+// regular file of the user's own (or a link to one) is appended to. When the file does not end
 // in a line break (an append cut short), one goes first, so that the cut
 // piece stays a line of its own. Every write is checked, the flush and the
 // sync to the disk included. Returns an empty text on success, else why it

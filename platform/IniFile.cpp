@@ -1,22 +1,15 @@
 #include "IniFile.h"
 
+#include "FileRead.h"
 #include "FileReplace.h"
 #include "StrConv.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -252,8 +245,7 @@ EIniFileError FileError(TIniFailure a_Failure, const QString& a_Path, const QFil
 }
 
 QString TooLargeReason() {
-    return QStringLiteral("%1 MiB を超える大きさです")
-        .arg(TIniFileImage::kMaxFileSize / (1024 * 1024));
+    return TooLargeFileReason(TIniFileImage::kMaxFileSize);
 }
 
 void WriteAllChecked(QFileDevice& a_File, const QByteArray& a_Bytes, const QString& a_Path,
@@ -289,98 +281,21 @@ bool StatSettingsFile(const QString& a_Path, TIniFailure a_Failure) {
     return true;
 }
 
-#ifdef Q_OS_UNIX
-
-QByteArray NativePath(const QString& a_Path) {
-    return QFile::encodeName(a_Path);
-}
-
-// Nothing stands at the path (a missing folder on the way included).
-bool IsMissingError(int a_Errno) {
-    return a_Errno == ENOENT || a_Errno == ENOTDIR;
-}
-
-class TFd {
-  public:
-    explicit TFd(int a_Fd) : f_Fd(a_Fd) {}
-    ~TFd() {
-        if (f_Fd >= 0) {
-            ::close(f_Fd);
-        }
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return f_Fd; }
-
-  private:
-    int f_Fd;
-};
-
-// False when nothing is there.
+// False when nothing is there. Read by the rule of every file the program
+// reads whole (FileRead.h).
 bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
-    if (!StatSettingsFile(a_Path, TIniFailure::Read)) {
-        return false;
-    }
-    // O_NONBLOCK: should a FIFO take the file's place after the look above,
-    // the open still returns, and the check below refuses it.
-    const TFd fd(
-        ::open(NativePath(a_Path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        const int error = errno;
-        if (IsMissingError(error)) {
-            return false;
-        }
-        throw FileError(TIniFailure::Read, a_Path, qt_error_string(error));
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        throw FileError(TIniFailure::Read, a_Path, qt_error_string(errno));
-    }
-    CheckSettingsFile(PathInfoOf(info), TIniFailure::Read, a_Path);
-    a_Bytes.clear();
-    a_Bytes.reserve(static_cast<qsizetype>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-        if (got < 0) {
-            const int error = errno;
-            if (error == EINTR) {
-                continue;
-            }
-            throw FileError(TIniFailure::Read, a_Path, qt_error_string(error));
-        }
-        if (got == 0) {
+    QString reason;
+    switch (
+        ReadRegularFile(a_Path, TIniFileImage::kMaxFileSize, TFileOwner::Anyone, a_Bytes, reason)) {
+        case TFileReadResult::Read:
             return true;
-        }
-        // A file that grows while it is read is bounded all the same.
-        if (a_Bytes.size() + got > TIniFileImage::kMaxFileSize) {
-            throw FileError(TIniFailure::Read, a_Path, TooLargeReason());
-        }
-        a_Bytes.append(buffer, static_cast<qsizetype>(got));
+        case TFileReadResult::Missing:
+            return false;
+        case TFileReadResult::Refused:
+            break;
     }
+    throw FileError(TIniFailure::Read, a_Path, reason);
 }
-
-#else
-
-bool ReadSettingsFile(const QString& a_Path, QByteArray& a_Bytes) {
-    if (!StatSettingsFile(a_Path, TIniFailure::Read)) {
-        return false;
-    }
-    QFile file(a_Path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(TIniFailure::Read, a_Path, file);
-    }
-    a_Bytes = file.read(TIniFileImage::kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError(TIniFailure::Read, a_Path, file);
-    }
-    if (a_Bytes.size() > TIniFileImage::kMaxFileSize) {
-        throw FileError(TIniFailure::Read, a_Path, TooLargeReason());
-    }
-    return true;
-}
-
-#endif
 
 }  // namespace
 

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QStringList>
 
+QString ForeignOwnerReason(uint a_Uid) {
+    return QStringLiteral("他のユーザー (uid %1) のものです").arg(a_Uid);
+}
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +20,7 @@ namespace {
 // mode 700 no mode of the file lets anyone else in.
 QString ForeignReason(const struct stat& a_Stat, mode_t a_Reach) {
     if (a_Stat.st_uid != ::geteuid()) {
-        return QStringLiteral("他のユーザー (uid %1) のものです").arg(a_Stat.st_uid);
+        return ForeignOwnerReason(a_Stat.st_uid);
     }
     const mode_t writers = a_Stat.st_mode & a_Reach & (S_IWGRP | S_IWOTH);
     if (writers != 0) {

@@ -24,3 +24,6 @@ struct TPrivateFolderCheck {
     QString Reason;  // the system's, or what is wrong and what to do
 };
 TPrivateFolderCheck CheckPrivateFolder(const QString& a_Folder, const QString& a_File);
+
+// "他のユーザー (uid 1001) のものです": a folder or file of a_Uid, not the user's.
+QString ForeignOwnerReason(uint a_Uid);

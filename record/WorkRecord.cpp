@@ -2,10 +2,10 @@
 
 #include "AppendFile.h"
 #include "CL_TextEscape.h"
+#include "FileRead.h"
 #include "FileReplace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -65,10 +65,33 @@ QStringList Strings(const QJsonValue& a_Value) {
     return texts;
 }
 
+// The longest offset a time's text holds ("+23:59"); beyond it, and for an
+// offset with seconds, the time is written in UTC with the offset beside it.
+constexpr int kMaxTextOffset = 24 * 3600 - 60;
+// POSIX time zones reach 24:59:59 either way.
+constexpr int kMaxOffset = 25 * 3600 - 1;
+
+bool OffsetFitsText(int a_Offset) {
+    return a_Offset % 60 == 0 && a_Offset >= -kMaxTextOffset && a_Offset <= kMaxTextOffset;
+}
+
+// a_Date a_Time on the clock a_Offset seconds east of UTC; invalid where
+// Qt cannot hold the offset (from Qt 6.5 on: beyond 16 hours).
+QDateTime AtOffset(QDate a_Date, QTime a_Time, int a_Offset) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(a_Date, a_Time, QTimeZone::fromSecondsAheadOfUtc(a_Offset));
+#else
+    return QDateTime(a_Date, a_Time, Qt::OffsetFromUTC, a_Offset);
+#endif
+}
+
 // The time as WorkRecordLine writes it ("2026-03-04T10:20:30.123+09:00" or
-// "...Z"), read without Qt's general date parser, which is the bulk of the
-// time a year of entries takes to read; anything else goes to that parser.
-QDateTime ParseTime(const QString& a_Text) {
+// "...Z" with a_Offset, the clock's offset, when the text could not hold
+// it), read without Qt's general date parser, which is the bulk of the time
+// a year of entries takes to read; anything else goes to that parser. A
+// time keeps its instant whatever its offset: on a clock Qt cannot show,
+// it is shown in UTC.
+QDateTime ParseTime(const QString& a_Text, std::optional<int> a_Offset) {
     const auto number = [&a_Text](qsizetype a_From, qsizetype a_Digits, int& a_Value) {
         a_Value = 0;
         for (qsizetype i = a_From; i < a_From + a_Digits; ++i) {
@@ -85,25 +108,44 @@ QDateTime ParseTime(const QString& a_Text) {
     const bool utc = a_Text.size() == 24 && a_Text[23] == u'Z';
     const bool offset = a_Text.size() == 29 && (a_Text[23] == u'+' || a_Text[23] == u'-') &&
                         a_Text[26] == u':' && number(24, 2, offsetHours) &&
-                        number(27, 2, offsetMinutes);
+                        number(27, 2, offsetMinutes) && offsetMinutes < 60;
+    QDateTime time;
     if ((utc || offset) && a_Text[4] == u'-' && a_Text[7] == u'-' && a_Text[10] == u'T' &&
         a_Text[13] == u':' && a_Text[16] == u':' && a_Text[19] == u'.' && number(0, 4, year) &&
         number(5, 2, month) && number(8, 2, day) && number(11, 2, hour) && number(14, 2, minute) &&
         number(17, 2, second) && number(20, 3, msec)) {
-        const QDate date(year, month, day);
-        const QTime time(hour, minute, second, msec);
         int seconds = (offsetHours * 60 + offsetMinutes) * 60;
         if (offset && a_Text[23] == u'-') {
             seconds = -seconds;
         }
-        if (date.isValid() && time.isValid()) {
-            return QDateTime(date, time, QTimeZone(seconds));
+        const QDate date(year, month, day);
+        const QTime clock(hour, minute, second, msec);
+        if (date.isValid() && clock.isValid() && seconds >= -kMaxTextOffset &&
+            seconds <= kMaxTextOffset) {
+            time = AtOffset(date, clock, seconds);
+            if (!time.isValid()) {
+                time = AtOffset(date, clock, 0).addSecs(-seconds);
+            }
+        }
+    } else {
+        // By hand: any ISO time with an offset in minutes, as the text
+        // above holds it.
+        time = QDateTime::fromString(a_Text, Qt::ISODateWithMs);
+        if (time.isValid() && !OffsetFitsText(time.offsetFromUtc())) {
+            time = QDateTime();
         }
     }
-    // Only an offset a time zone can hold: the time must read back as it
-    // is written again.
-    const QDateTime time = QDateTime::fromString(a_Text, Qt::ISODateWithMs);
-    return time.isValid() && QTimeZone(time.offsetFromUtc()).isValid() ? time : QDateTime();
+    if (time.isValid() && a_Offset.has_value()) {
+        // Only beside a time in UTC, as it is written.
+        if (time.offsetFromUtc() != 0 || *a_Offset < -kMaxOffset || *a_Offset > kMaxOffset) {
+            return QDateTime();
+        }
+        const QDateTime shown = time.toOffsetFromUtc(*a_Offset);
+        if (shown.isValid()) {
+            time = shown;
+        }
+    }
+    return time;
 }
 
 }  // namespace
@@ -136,9 +178,14 @@ QString WorkOperationCaption(TWorkOperation a_Operation) {
 }
 
 QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry) {
+    // The clock the user saw, with its offset; an offset the text cannot
+    // hold (seconds, as under TZ=XYZ-5:30:15, or a day) goes beside the time
+    // in UTC, so that the instant stays exact.
+    const int offset = a_Entry.Time.offsetFromUtc();
+    const bool inText = OffsetFitsText(offset);
     QJsonObject object{
-        {"time",
-         a_Entry.Time.toOffsetFromUtc(a_Entry.Time.offsetFromUtc()).toString(Qt::ISODateWithMs)},
+        {"time", (inText ? a_Entry.Time.toOffsetFromUtc(offset) : a_Entry.Time.toUTC())
+                     .toString(Qt::ISODateWithMs)},
         {"place", Clean(a_Entry.Place)},
         {"model", Clean(a_Entry.Model)},
         {"com", Clean(a_Entry.ComPort)},
@@ -159,6 +206,9 @@ QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry) {
     if (a_Entry.Committed) {
         object.insert("committed", true);
     }
+    if (!inText) {
+        object.insert("offset", offset);
+    }
     // Compact JSON writes a line break inside a string as \n: one line.
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -170,6 +220,7 @@ struct TRawEntry {
     QString Time, Place, Model, Com, Op, Setting, Outcome, With;
     QStringList Params, Commands, Differ;
     int RsPort = 0;
+    std::optional<int> Offset;  // seconds east of UTC, beside a time in UTC
     bool Compared = false;
     bool Committed = false;
     std::optional<bool> Equal;
@@ -238,6 +289,15 @@ class TLineReader {
             return Strings(Kept(a_Entry.Commands));
         if (a_Key == "rsport")
             return Integer(a_Entry.RsPort);
+        if (a_Key == "offset") {
+            const bool negative = Take('-');
+            int offset = 0;
+            if (!Integer(offset)) {
+                return false;
+            }
+            a_Entry.Offset = negative ? -offset : offset;
+            return true;
+        }
         if (a_Key == "committed") {
             std::optional<bool> committed;
             const bool ok = Boolean(committed);
@@ -431,6 +491,13 @@ bool ReadWithQJson(QByteArrayView a_Line, TRawEntry& a_Entry) {
     a_Entry.Commands = Strings(object.value("commands"));
     a_Entry.RsPort = object.value("rsport").toInt();
     a_Entry.Committed = object.value("committed").toBool();
+    if (object.contains("offset")) {
+        const QJsonValue offset = object.value("offset");
+        if (!offset.isDouble() || offset.toDouble() != offset.toInt()) {
+            return false;
+        }
+        a_Entry.Offset = offset.toInt();
+    }
     if (object.contains("compared")) {
         const QJsonObject compared = object.value("compared").toObject();
         a_Entry.Compared = true;
@@ -454,7 +521,7 @@ bool ReadRaw(QByteArrayView a_Line, bool a_KeysOnly, TRawEntry& a_Raw, QDateTime
         }
     }
     const std::optional<TWorkOperation> operation = WorkOperationFromKey(a_Raw.Op);
-    a_Time = ParseTime(a_Raw.Time);
+    a_Time = ParseTime(a_Raw.Time, a_Raw.Offset);
     if (!operation || !a_Time.isValid()) {
         return false;
     }
@@ -511,8 +578,11 @@ QString WorkRecordFilePath(const QString& a_Folder, int a_Year) {
 QList<int> WorkRecordYears(const QString& a_Folder) {
     static const QRegularExpression pattern(QStringLiteral("^pjconfig-record-(\\d{4})\\.jsonl$"));
     QList<int> years;
+    // Whatever stands at a year's name, so that a reader can say why it
+    // skips what is no file (a FIFO, a folder, a link to nothing).
     const QStringList names =
-        QDir(a_Folder).entryList({kFilePrefix + QStringLiteral("*") + kFileSuffix}, QDir::Files);
+        QDir(a_Folder).entryList({kFilePrefix + QStringLiteral("*") + kFileSuffix},
+                                 QDir::AllEntries | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (match.hasMatch()) {
@@ -536,8 +606,12 @@ QString AppendWorkRecord(const QString& a_Folder, const TWorkRecordEntry& a_Entr
         .arg(DisplayFilePath(path), reason);
 }
 
+QString WorkRecordPlace(const QString& a_Place) {
+    return Clean(a_Place);
+}
+
 bool TWorkRecordFilter::Accepts(const QString& a_Place, QDate a_Day) const {
-    return (!Place.has_value() || a_Place == *Place) && (Since.isNull() || a_Day >= Since);
+    return (!Place.has_value() || a_Place == Clean(*Place)) && (Since.isNull() || a_Day >= Since);
 }
 
 bool TWorkRecordFilter::Accepts(const TWorkRecordEntry& a_Entry) const {
@@ -624,8 +698,10 @@ std::vector<T> InPieces(const QByteArray& a_Bytes, F a_Piece) {
 }
 
 // The files of a_Folder from a_Since's year on (null: all), read whole;
-// a_Read gets each file's bytes and path, and a file that does not open is
-// added to a_Warnings.
+// a_Read gets each file's bytes and path. Only the user's own regular files
+// (or links to them) of at most kMaxWorkRecordFileSize are read, by the rule
+// of the settings file: anything else is added to a_Warnings with why, and
+// the other files are read all the same.
 template <typename F>
 void ForEachFile(const QString& a_Folder, QDate a_Since, QStringList& a_Warnings, F a_Read) {
     for (const int year : WorkRecordYears(a_Folder)) {
@@ -633,13 +709,19 @@ void ForEachFile(const QString& a_Folder, QDate a_Since, QStringList& a_Warnings
             continue;
         }
         const QString path = WorkRecordFilePath(a_Folder, year);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            a_Warnings << QStringLiteral("作業記録 %1 を開けません: %2")
-                              .arg(DisplayFilePath(path), file.errorString());
-            continue;
+        QByteArray bytes;
+        QString reason;
+        switch (ReadRegularFile(path, kMaxWorkRecordFileSize, TFileOwner::User, bytes, reason)) {
+            case TFileReadResult::Read:
+                a_Read(bytes, path);
+                break;
+            case TFileReadResult::Missing:  // gone since the folder was listed
+                break;
+            case TFileReadResult::Refused:
+                a_Warnings << QStringLiteral("作業記録 %1 は読めないため飛ばしました: %2")
+                                  .arg(DisplayFilePath(path), reason);
+                break;
         }
-        a_Read(file.readAll(), path);
     }
 }
 
@@ -740,4 +822,17 @@ TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
                     index.AddFile(a_Bytes, a_Path);
                 });
     return index;
+}
+
+QString WorkRecordNoMatchText(const QStringList& a_Places) {
+    if (a_Places.isEmpty()) {
+        return QStringLiteral("条件に合う作業記録はありません。\r\n作業記録はまだありません。");
+    }
+    QStringList named;
+    for (const QString& place : a_Places) {
+        named << QStringLiteral("「%1」").arg(place.isEmpty() ? QStringLiteral("（場所なし）")
+                                                              : WorkRecordPlace(place));
+    }
+    return QStringLiteral("条件に合う作業記録はありません。\r\n記録にある場所: %1")
+        .arg(named.join(QString()));
 }

@@ -67,6 +67,10 @@ QByteArray WorkRecordLine(const TWorkRecordEntry& a_Entry);
 // A line of the file; nothing for a line that is no entry.
 std::optional<TWorkRecordEntry> ParseWorkRecordLine(QByteArrayView a_Line);
 
+// The largest year's file that is read: a busy year of 100,000 entries
+// is some 35 MB.
+inline constexpr qint64 kMaxWorkRecordFileSize = qint64(256) << 20;
+
 // The file of a year in a_Folder.
 QString WorkRecordFilePath(const QString& a_Folder, int a_Year);
 // The years a_Folder holds files for, in order.
@@ -82,8 +86,13 @@ struct TWorkRecordRead {
     QStringList Warnings;             // a line skipped, a file that would not open
 };
 
+// A place as the record stores and shows it: control characters escaped
+// ("Room\x09A"). Places compare in this spelling, so a place typed with a
+// tab and the same place read from the file are one.
+QString WorkRecordPlace(const QString& a_Place);
+
 // What to read: entries of a place (none: all; an empty one is the entries
-// without a place) from a day on (null: all).
+// without a place), however it was typed, from a day on (null: all).
 struct TWorkRecordFilter {
     std::optional<QString> Place;
     QDate Since;
@@ -133,3 +142,8 @@ class TWorkRecordIndex {
 
 // Every entry of a_Folder's files, as ReadWorkRecord reads them, oldest first.
 TWorkRecordIndex IndexWorkRecord(const QString& a_Folder);
+
+// What to say when a filter let no entry through: that none matched, and
+// the places the record holds (a_Places, as stored), so that a place typed
+// another way (a full-width Ａ) shows beside the one meant.
+QString WorkRecordNoMatchText(const QStringList& a_Places);

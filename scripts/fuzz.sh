@@ -29,6 +29,10 @@ cmake --build "$dir" -j "$(nproc)" --target $targets
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
+# fuzz_record makes FIFOs and links in a temporary folder: kept in the build
+# folder, where a crashed run leaves nothing in the system's.
+export TMPDIR="$PWD/$dir/tmp"
+mkdir -p "$TMPDIR"
 for t in $targets; do
   work="$dir/corpus-$t"
   rm -rf "$work"

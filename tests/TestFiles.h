@@ -82,6 +82,48 @@ class TFileSizeLimit {
 };
 #endif
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#include <QDir>
+
+// Puts at a_Path what a careless or hostile hand may leave where the program
+// reads a file of its own: "fifo", "fifo link" (a link to a FIFO beside it),
+// "zero link" (a link to /dev/zero), "folder", "oversized" (a sparse file of
+// a_Oversize bytes, made with truncate), "foreign" (a_Bytes in a file given
+// to nobody: root only). False, with a_Why, when it cannot be made here.
+inline bool PlaceHostileFile(const QString& a_Path, const QString& a_Kind, qint64 a_Oversize,
+                             const QByteArray& a_Bytes, QString& a_Why) {
+    const QByteArray path = QFile::encodeName(a_Path);
+    const QByteArray beside = QFile::encodeName(a_Path + QStringLiteral(".fifo"));
+    if (a_Kind == u"fifo") {
+        return ::mkfifo(path.constData(), 0600) == 0;
+    }
+    if (a_Kind == u"fifo link") {
+        return ::mkfifo(beside.constData(), 0600) == 0 &&
+               ::symlink(beside.constData(), path.constData()) == 0;
+    }
+    if (a_Kind == u"zero link") {
+        return ::symlink("/dev/zero", path.constData()) == 0;
+    }
+    if (a_Kind == u"folder") {
+        return QDir().mkdir(a_Path);
+    }
+    QFile file(a_Path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(a_Bytes) != a_Bytes.size()) {
+        return false;
+    }
+    file.close();
+    if (a_Kind == u"oversized") {
+        return file.resize(a_Oversize);
+    }
+    if (a_Kind == u"foreign" && ::chown(path.constData(), 65534, 65534) != 0) {
+        a_Why = QStringLiteral("giving a file away needs root");
+        return false;
+    }
+    return true;
+}
+#endif
+
 #ifdef Q_OS_LINUX
 #include <sys/fsuid.h>
 #include <unistd.h>

@@ -141,9 +141,17 @@ void TFormWorkRecord::DoProcess_ApplyFilter() {
         filter.Since = edtSince->date();
     }
     f_Model.SetFilter(filter);
+    const bool shown = f_Model.rowCount() > 0;
+    // Nothing to hand over: no empty export.
+    btnExportCsv->setEnabled(shown);
+    btnExportPdf->setEnabled(shown);
     QString status = QStringLiteral("%1 件を表示（記録は %2 のフォルダー）")
                          .arg(f_Model.rowCount())
                          .arg(DisplayFilePath(f_Recorder.Folder()));
+    if (!shown) {
+        status += u'\n' + WorkRecordNoMatchText(f_Model.Places())
+                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
     for (const QString& warning : std::as_const(f_Warnings)) {
         status += u'\n' + warning;
     }
@@ -166,6 +174,9 @@ void TFormWorkRecord::btnExportPdfClick() {
 }
 
 void TFormWorkRecord::DoProcess_Export(bool a_Pdf) {
+    if (f_Model.rowCount() == 0) {
+        return;  // the buttons are off while nothing is shown
+    }
     QString path =
         QDir::home().filePath(QStringLiteral("pjconfig-record-%1.%2")
                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 namespace {
 
@@ -25,20 +26,39 @@ class TPageWriter {
         f_Y = 0;
     }
 
-    // a_Text wrapped to the width, a_Indent in points.
+    // a_Text wrapped to the width, a_Indent in points: at a space or
+    // between Japanese characters where it can, anywhere where a word (a
+    // place, a name without spaces) is wider than the page. A text kept on
+    // one page when it fits on one goes on over the pages when it does not:
+    // whatever its length, all of it is drawn inside the pages.
     void Text(const QString& a_Text, const QFont& a_Font, qreal a_Indent = 0) {
-        f_Painter.setFont(a_Font);
         const qreal indent = a_Indent * kDpi / 72.0;
-        QRectF box(indent, 0, f_Area.width() - indent, f_Area.height());
-        const QRectF needed = f_Painter.boundingRect(box, Qt::TextWordWrap, a_Text);
-        if (f_Y > 0 && f_Y + needed.height() > f_Area.height()) {
+        QTextLayout layout(a_Text, a_Font, &f_Writer);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(f_Area.width() - indent);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        if (f_Y > 0 && f_Y + height > f_Area.height() && height <= f_Area.height()) {
             NewPage();
         }
-        box.moveTop(f_Y);
-        box.setHeight(needed.height());
-        // Plain text: whatever a name holds, it is drawn as it stands.
-        f_Painter.drawText(box, Qt::TextWordWrap, a_Text);
-        f_Y += needed.height();
+        f_Painter.setFont(a_Font);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (f_Y > 0 && f_Y + line.height() > f_Area.height()) {
+                NewPage();
+            }
+            // Plain text: whatever a name holds, it is drawn as it stands.
+            line.draw(&f_Painter, QPointF(indent, f_Y - line.y()));
+            f_Y += line.height();
+        }
     }
     void Gap(qreal a_Points) { f_Y += a_Points * kDpi / 72.0; }
     void NewPage() {

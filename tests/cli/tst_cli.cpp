@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -163,12 +164,19 @@ class TestCli : public QObject {
     void recordThatCannotBeAppended_data();
     void recordThatCannotBeAppended();
     void recordExports();
+    void recordSkipsWhatIsNoRecordFile_data();
+    void recordSkipsWhatIsNoRecordFile();
+    void recordKeepsTheTimeUnderAnyZone_data();
+    void recordKeepsTheTimeUnderAnyZone();
+    void recordPlaceHoweverTyped();
+    void recordSaysWhenNothingMatched_data();
+    void recordSaysWhenNothingMatched();
 
   private:
     // Runs the program with the test's settings file and a short answer time,
     // keeping the simulator served while it runs.
     TRun Run(const QStringList& a_Args, const std::function<void(QProcess&)>& a_Setup = {});
-    TRun RunProcess(QProcess& a_Process);
+    TRun RunProcess(QProcess& a_Process, int a_TimeOutMs = 60000);
     // Default settings file with the model, the user setting "EPSON 改" (id 7)
     // and that id assigned to RS port 1 when a_AssignPort1.
     void PrepareIni(const QString& a_Model, bool a_AssignPort1 = false);
@@ -205,10 +213,10 @@ TRun TestCli::Run(const QStringList& a_Args, const std::function<void(QProcess&)
     return RunProcess(process);
 }
 
-TRun TestCli::RunProcess(QProcess& a_Process) {
+TRun TestCli::RunProcess(QProcess& a_Process, int a_TimeOutMs) {
     QEventLoop loop;
     connect(&a_Process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(a_TimeOutMs, &loop, &QEventLoop::quit);
     a_Process.start();
     if (!a_Process.waitForStarted(10000)) {
         return {};
@@ -1900,6 +1908,146 @@ void TestCli::recordExports() {
     QVERIFY2(run.Err.contains(QStringLiteral("フォルダーです")), qPrintable(run.Err));
     QCOMPARE(Run({"record", "--since", "2026-13-01", "--json"}).Exit, 2);
     QCOMPARE(Run({"record"}).Exit, 2);
+}
+
+void TestCli::recordSkipsWhatIsNoRecordFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to a FIFO") << "fifo link" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to /dev/zero") << "zero link" << QStringLiteral("デバイスファイルです");
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("another user's")
+        << "foreign" << QStringLiteral("他のユーザー (uid 65534) のものです");
+    QTest::newRow("oversized")
+        << "oversized"
+        << QStringLiteral("%1 MiB を超える大きさです").arg(kMaxWorkRecordFileSize >> 20);
+}
+
+void TestCli::recordSkipsWhatIsNoRecordFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    PrepareIni(kModel_KTR_PV71A);
+    TWorkRecordEntry kept;
+    kept.Time = QDateTime(QDate(2025, 6, 1), QTime(9, 0));
+    kept.Place = QStringLiteral("kept");
+    kept.Outcome = kWorkOutcomeDone;
+    QCOMPARE(AppendWorkRecord(f_Dir->path(), kept), QString());
+    const QString path = WorkRecordFilePath(f_Dir->path(), 2026);
+    QString why;
+    kept.Place = QStringLiteral("theirs");
+    if (!PlaceHostileFile(path, kind, kMaxWorkRecordFileSize + 1, WorkRecordLine(kept), why)) {
+        if (!why.isEmpty()) {
+            QSKIP(qPrintable(why));
+        }
+        QFAIL(qPrintable(kind + QStringLiteral(": ") + qt_error_string(errno)));
+    }
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments({"--ini", f_Ini, "--json", "record"});
+    // The time-out tells a read that blocks or never ends from one that ended.
+    const TRun run = RunProcess(process, 20000);
+    QCOMPARE(run.Exit, 0);
+    const QJsonArray entries = QJsonDocument::fromJson(run.Out.toUtf8())["entries"].toArray();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].toObject()["place"].toString(), QStringLiteral("kept"));
+    QVERIFY2(run.Err.contains(path), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
+}
+
+void TestCli::recordKeepsTheTimeUnderAnyZone_data() {
+    QTest::addColumn<QString>("zone");  // POSIX TZ: the offset is west of UTC
+    QTest::addColumn<int>("offset");    // seconds east of UTC
+    QTest::newRow("+14:30") << "XYZ-14:30" << (14 * 3600 + 30 * 60);
+    QTest::newRow("-15:00") << "XYZ+15" << -15 * 3600;
+    QTest::newRow("+05:30:15") << "XYZ-5:30:15" << (5 * 3600 + 30 * 60 + 15);
+    QTest::newRow("+09:00") << "JST-9" << 9 * 3600;
+}
+
+void TestCli::recordKeepsTheTimeUnderAnyZone() {
+    QFETCH(QString, zone);
+    QFETCH(int, offset);
+    PrepareIni(kModel_KTR_PV71A, true);
+    const auto underZone = [&zone](QProcess& a_Process) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TZ"), zone);
+        a_Process.setProcessEnvironment(environment);
+    };
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--place", "3F"}, underZone).Exit, 0);
+    const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
+    QCOMPARE(record.Warnings, QStringList());
+    QCOMPARE(record.Entries.size(), 1);
+    const QDateTime time = record.Entries[0].Time;
+    QCOMPARE(time.offsetFromUtc(), offset);
+    // To the second, whatever the offset.
+    QVERIFY2(time >= before.addSecs(-1) && time <= QDateTime::currentDateTimeUtc(),
+             qPrintable(time.toString(Qt::ISODateWithMs)));
+    const TRun run = Run({"--json", "record"}, underZone);
+    QCOMPARE(run.Exit, 0);
+    QCOMPARE(QDateTime::fromString(
+                 QJsonDocument::fromJson(run.Out.toUtf8())["entries"][0]["time"].toString(),
+                 Qt::ISODateWithMs)
+                 .toMSecsSinceEpoch(),
+             time.toMSecsSinceEpoch());
+}
+
+void TestCli::recordPlaceHoweverTyped() {
+    PrepareIni(kModel_KTR_PV71A, true);
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--place", "Room\tA"}).Exit, 0);
+    QCOMPARE(Run({"write", "--port", Port(), "1", "--place", "Room A"}).Exit, 0);
+    // As typed, or as the record and the window show it.
+    for (const QString& typed : {QStringLiteral("Room\tA"), QStringLiteral("Room\\x09A")}) {
+        const TRun run = Run({"--json", "record", "--place", typed});
+        QCOMPARE(run.Exit, 0);
+        const QJsonArray entries = QJsonDocument::fromJson(run.Out.toUtf8())["entries"].toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0]["place"].toString(), QStringLiteral("Room\\x09A"));
+    }
+}
+
+void TestCli::recordSaysWhenNothingMatched_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    // A full-width Ａ, while the record holds "3F 会議室A".
+    const QString place = QStringLiteral("3F 会議室Ａ");
+    QTest::newRow("csv") << QStringList{"record", "--place", place, "--csv", "r.csv"} << "r.csv";
+    QTest::newRow("pdf") << QStringList{"record", "--place", place, "--pdf", "r.pdf"} << "r.pdf";
+    QTest::newRow("json") << QStringList{"--json", "record", "--place", place} << QString();
+    QTest::newRow("json from a later day")
+        << QStringList{"--json", "record", "--since", "2026-02-02"} << QString();
+}
+
+void TestCli::recordSaysWhenNothingMatched() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    PrepareIni(kModel_KTR_PV71A);
+    TWorkRecordEntry entry;
+    entry.Time = QDateTime(QDate(2026, 2, 1), QTime(9, 0));
+    entry.Outcome = kWorkOutcomeDone;
+    for (const QString& place : {QStringLiteral("3F 会議室A"), QStringLiteral("Room\tB")}) {
+        entry.Place = place;
+        QCOMPARE(AppendWorkRecord(f_Dir->path(), entry), QString());
+    }
+    for (QString& arg : args) {
+        if (arg == file) {
+            arg = f_Dir->filePath(file);
+        }
+    }
+    const TRun run = Run(args);
+    QCOMPARE(run.Exit, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("条件に合う作業記録はありません。")),
+             qPrintable(run.Err));
+    // The places there are, as the record spells them.
+    QVERIFY2(run.Err.contains(QStringLiteral("「3F 会議室A」")), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("「Room\\x09B」")), qPrintable(run.Err));
+    if (file.isEmpty()) {
+        QCOMPARE(QJsonDocument::fromJson(run.Out.toUtf8()).object(),
+                 (QJsonObject{{"entries", QJsonArray()}}));
+    } else {
+        QVERIFY(!QFileInfo::exists(f_Dir->filePath(file)));
+        QCOMPARE(run.Out, QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -10,6 +10,10 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <cerrno>
+#include <chrono>
+#include <future>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,6 +49,23 @@ QString FileOf(const QString& a_Folder) {
     return WorkRecordFilePath(a_Folder, 2026);
 }
 
+// a_Read on a thread of its own: a read that blocks (a FIFO) or never ends
+// (/dev/zero) ends the test as a failure instead of hanging it.
+template <typename F>
+void WithinTimeOut(F a_Read) {
+    std::future<void> done = std::async(std::launch::async, a_Read);
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        qFatal("the record was still being read after 30 s");
+    }
+}
+
+// 10:20:30.123 on the clock of a place a_Offset seconds east of UTC.
+QDateTime WallClock(int a_Offset) {
+    return QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30, 123), QTimeZone::utc())
+        .addSecs(-a_Offset)
+        .toOffsetFromUtc(a_Offset);
+}
+
 }  // namespace
 
 class TestWorkRecord : public QObject {
@@ -60,6 +81,11 @@ class TestWorkRecord : public QObject {
     void largeFileReadInPiecesInOrder();
     void indexHoldsWhatTheWholeReadHolds();
     void csvMatchesTheGoldenFile();
+    void readSkipsWhatIsNoRecordFile_data();
+    void readSkipsWhatIsNoRecordFile();
+    void timeReadsBackUnderAnyOffset_data();
+    void timeReadsBackUnderAnyOffset();
+    void placeIsOneHoweverTyped();
 };
 
 void TestWorkRecord::lineIsOneEscapedLine() {
@@ -151,6 +177,8 @@ void TestWorkRecord::appendFollowsTheFolderRules_data() {
     QTest::newRow("others may write") << 0703 << QString() << false << false;
     QTest::newRow("another user's") << 0700 << QString() << true << false;
     QTest::newRow("a FIFO at the path") << 0700 << QStringLiteral("fifo") << false << false;
+    // What is appended must read back, and the record reads only the user's files.
+    QTest::newRow("another user's file") << 0700 << QStringLiteral("foreign") << false << false;
 #endif
     QTest::newRow("a folder at the path") << 0700 << QStringLiteral("folder") << false << false;
     QTest::newRow("missing folder") << -1 << QString() << false << false;
@@ -181,6 +209,13 @@ void TestWorkRecord::appendFollowsTheFolderRules() {
 #ifdef Q_OS_UNIX
     if (atPath == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    if (atPath == QLatin1String("foreign")) {
+        WriteAll(path, QByteArray());
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0) {
+            QSKIP("giving a file away needs root");
+        }
     }
     const QString before = PathState(path);
 #endif
@@ -352,10 +387,10 @@ void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
     unclosed.replace("\"成功\"", "\"成功");
     QByteArray badOperation = good;
     badOperation.replace("\"write\"", "\"format\"");
-    // An offset no time zone holds: it would not read back once written.
+    // An offset of a day: no clock's, and not what a record holds.
     const qsizetype time = good.indexOf("\"time\":\"") + 8;
     const QByteArray farOffset =
-        good.left(time) + "2026-03-04T10:20:30+18:00" + good.mid(good.indexOf('"', time));
+        good.left(time) + "2026-03-04T10:20:30+24:30" + good.mid(good.indexOf('"', time));
     QByteArray bell = good;
     bell.replace("\"C\"", "\"\\u0007C\"");
     QVERIFY(farOffset != good);
@@ -413,6 +448,114 @@ void TestWorkRecord::csvMatchesTheGoldenFile() {
     }
     QCOMPARE(lines, ReadAll(WorkRecordFilePath(QStringLiteral(PJ_RECORD_GOLDEN_DIR), 2026)));
     QCOMPARE(WorkRecordCsv(file.Entries), golden);
+}
+
+void TestWorkRecord::readSkipsWhatIsNoRecordFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+#ifdef Q_OS_UNIX
+    QTest::newRow("FIFO") << "fifo" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to a FIFO") << "fifo link" << QStringLiteral("名前付きパイプ（FIFO）です");
+    QTest::newRow("link to /dev/zero") << "zero link" << QStringLiteral("デバイスファイルです");
+    QTest::newRow("another user's")
+        << "foreign" << QStringLiteral("他のユーザー (uid 65534) のものです");
+    QTest::newRow("oversized")
+        << "oversized"
+        << QStringLiteral("%1 MiB を超える大きさです").arg(kMaxWorkRecordFileSize >> 20);
+#endif
+    QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです");
+}
+
+void TestWorkRecord::readSkipsWhatIsNoRecordFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch.addYears(-1), QStringLiteral("kept"))),
+             QString());
+    const QString path = FileOf(dir.path());
+#ifdef Q_OS_UNIX
+    QString why;
+    if (!PlaceHostileFile(path, kind, kMaxWorkRecordFileSize + 1,
+                          WorkRecordLine(SampleEntry(kMarch, QStringLiteral("theirs"))), why)) {
+        if (!why.isEmpty()) {
+            QSKIP(qPrintable(why));
+        }
+        QFAIL(qPrintable(kind + QStringLiteral(": ") + qt_error_string(errno)));
+    }
+#else
+    QVERIFY(QDir().mkdir(path));
+#endif
+    TWorkRecordRead read;
+    TWorkRecordIndex index;
+    WithinTimeOut([&] {
+        read = ReadWorkRecord(dir.path());
+        index = IndexWorkRecord(dir.path());
+    });
+    // The other year's file is read; this one is named, with why.
+    QCOMPARE(read.Entries.size(), 1);
+    QCOMPARE(read.Entries[0].Place, QStringLiteral("kept"));
+    QCOMPARE(read.Warnings.size(), 1);
+    QVERIFY2(read.Warnings[0].contains(QDir::toNativeSeparators(path)),
+             qPrintable(read.Warnings[0]));
+    QVERIFY2(read.Warnings[0].contains(reason), qPrintable(read.Warnings[0]));
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.Places(), QStringList{QStringLiteral("kept")});
+    QCOMPARE(index.Warnings, read.Warnings);
+}
+
+void TestWorkRecord::timeReadsBackUnderAnyOffset_data() {
+    QTest::addColumn<int>("offset");  // seconds east of UTC
+    QTest::newRow("+14:30") << (14 * 3600 + 30 * 60);
+    QTest::newRow("-15:00") << -15 * 3600;
+    QTest::newRow("+05:30:15") << (5 * 3600 + 30 * 60 + 15);
+    QTest::newRow("-00:00:01") << -1;
+    QTest::newRow("+00:00") << 0;
+    QTest::newRow("+09:00") << 9 * 3600;
+}
+
+void TestWorkRecord::timeReadsBackUnderAnyOffset() {
+    QFETCH(int, offset);
+    const TWorkRecordEntry entry = SampleEntry(WallClock(offset), QStringLiteral("3F"));
+    const QByteArray line = WorkRecordLine(entry);
+    const std::optional<TWorkRecordEntry> back = ParseWorkRecordLine(line.chopped(1));
+    QVERIFY2(back.has_value(), line.constData());
+    // The same instant, on the clock the user saw.
+    QCOMPARE(back->Time.toMSecsSinceEpoch(), entry.Time.toMSecsSinceEpoch());
+    QCOMPARE(back->Time.offsetFromUtc(), offset);
+    QCOMPARE(WorkRecordValues(*back)[0], QStringLiteral("2026/03/04 10:20:30"));
+    QCOMPARE(WorkRecordLine(*back), line);
+
+    // From the file, by the window's index too.
+    QTemporaryDir dir;
+    QCOMPARE(AppendWorkRecord(dir.path(), entry), QString());
+    const TWorkRecordRead read = ReadWorkRecord(dir.path());
+    QCOMPARE(read.Warnings, QStringList());
+    QCOMPARE(read.Entries.size(), 1);
+    QCOMPARE(read.Entries[0].Time.toMSecsSinceEpoch(), entry.Time.toMSecsSinceEpoch());
+    const TWorkRecordIndex index = IndexWorkRecord(dir.path());
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.Day(0), QDate(2026, 3, 4));
+    QCOMPARE(index.Entry(0).Time.offsetFromUtc(), offset);
+}
+
+void TestWorkRecord::placeIsOneHoweverTyped() {
+    QTemporaryDir dir;
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch, QStringLiteral("Room\tA"))),
+             QString());
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch, QStringLiteral("Room A"))),
+             QString());
+    const TWorkRecordIndex index = IndexWorkRecord(dir.path());
+    QCOMPARE(index.Places(), (QStringList{QStringLiteral("Room\\x09A"), QStringLiteral("Room A")}));
+    // Typed with the tab, or as the record shows it: the same place.
+    for (const QString& typed : {QStringLiteral("Room\tA"), QStringLiteral("Room\\x09A")}) {
+        TWorkRecordFilter filter;
+        filter.Place = typed;
+        const TWorkRecordRead read = ReadWorkRecord(dir.path(), filter);
+        QCOMPARE(read.Entries.size(), 1);
+        QCOMPARE(read.Entries[0].Place, QStringLiteral("Room\\x09A"));
+        QVERIFY(filter.Accepts(index.Place(0), index.Day(0)));
+        QVERIFY(!filter.Accepts(index.Place(1), index.Day(1)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkRecord)

@@ -52,6 +52,8 @@ class TestWorkReportPdf : public QObject {
     void placesAndPortsInOrder();
     void siteNamesThePlaces();
     void textAndFontReadBack();
+    void longPlaceWrapsWhole_data();
+    void longPlaceWrapsWhole();
 };
 
 namespace {
@@ -267,6 +269,43 @@ void TestWorkReportPdf::textAndFontReadBack() {
         japanese = japanese || line.contains(WorkReportFontFamily().remove(u' '));
     }
     QVERIFY2(japanese, qPrintable(fonts.join(u'\n')));
+}
+
+void TestWorkReportPdf::longPlaceWrapsWhole_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("100 characters") << 100;
+    QTest::newRow("10,000 characters") << 10000;
+}
+
+void TestWorkReportPdf::longPlaceWrapsWhole() {
+    QFETCH(int, length);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) {
+        QFAIL("pdftotext is needed (poppler-utils; scripts/setup.sh installs it)");
+    }
+    // Nowhere a line may break (no space, no kana), and no run that repeats
+    // within a line.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString place;
+    for (int i = 0; i < length; ++i) {
+        place += letters[(i + i / letters.size()) % letters.size()];
+    }
+    TWorkReportInfo info;
+    info.Site = place;
+    info.Version = QStringLiteral("1.2.3.4");
+    info.Made = kDay;
+    const QByteArray pdf = WorkReportPdf(
+        {Entry(kDay, place, 1, TWorkOperation::Write, QStringLiteral("50,57"))}, info);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    WriteAll(path, pdf);
+    // What the pages show, read as one run: the title page's site, the
+    // place's heading and its entry each hold the place whole.
+    QString text = Run(pdftotext, {path, QStringLiteral("-")});
+    text.removeIf([](QChar a_Char) { return a_Char.isSpace(); });
+    QVERIFY2(text.count(place) == 3, qPrintable(QStringLiteral("%1 times whole; the text: %2")
+                                                    .arg(text.count(place))
+                                                    .arg(text.left(2000))));
 }
 
 QTEST_MAIN(TestWorkReportPdf)

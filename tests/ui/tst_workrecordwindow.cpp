@@ -47,6 +47,7 @@ class TestWorkRecordWindow : public QObject {
     void listsNewestFirstAndFilters();
     void placeTakenByEnterGoesOnTheNextEntry();
     void exportsWhatIsShown();
+    void saysWhenNothingIsShown();
 
   private:
     TFormWorkRecord* Open();
@@ -191,6 +192,29 @@ void TestWorkRecordWindow::exportsWhatIsShown() {
     QTest::mouseClick(form->btnExportCsv, Qt::LeftButton);
     QCOMPARE(f_App->Dialogs.Texts(TDialogKind::Error).size(), 1);
     QVERIFY(f_App->Dialogs.Texts(TDialogKind::Error)[0].contains(QStringLiteral("フォルダーです")));
+}
+
+void TestWorkRecordWindow::saysWhenNothingIsShown() {
+    TFormWorkRecord* form = Open();
+    QVERIFY(form != nullptr);
+    QVERIFY(form->btnExportCsv->isEnabled());
+    QVERIFY(form->btnExportPdf->isEnabled());
+    // From a day after the last entry: nothing to show, nothing to export.
+    form->edtSince->setDate(QDate(2026, 4, 1));
+    form->chkSince->setFocus();
+    QTest::keyClick(form->chkSince, Qt::Key_Space);
+    QCOMPARE(form->lvRecord->model()->rowCount(), 0);
+    const QString status = form->txtStatus->text();
+    QVERIFY2(status.contains(QStringLiteral("条件に合う作業記録はありません。")),
+             qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("「3F 会議室B」")), qPrintable(status));
+    QVERIFY(!form->btnExportCsv->isEnabled());
+    QVERIFY(!form->btnExportPdf->isEnabled());
+
+    QTest::keyClick(form->chkSince, Qt::Key_Space);
+    QCOMPARE(form->lvRecord->model()->rowCount(), 4);
+    QVERIFY(form->btnExportCsv->isEnabled());
+    QVERIFY(form->btnExportPdf->isEnabled());
 }
 
 QTEST_MAIN(TestWorkRecordWindow)
