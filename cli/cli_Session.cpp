@@ -180,7 +180,7 @@ QString TCliSession::UnverifiedText(const QString& a_ReadFailure) const {
 void TCliSession::DoProcess_RecordUnverified(const QString& a_Outcome) {
     TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::WriteVerify, f_EnvSettings.Model(),
                                                  f_Options.ComPort, f_Options.RsPortNum);
-    SetRecordSetting(entry, AssignedSetting(f_Options.RsPortNum));
+    SetRecordWrite(entry, AssignedSetting(f_Options.RsPortNum));
     entry.Committed = true;
     entry.Outcome = a_Outcome;
     f_Recorder.Append(entry);
@@ -616,8 +616,8 @@ int TCliSession::DoProcess_Verify() {
     QStringList differences;
     TWorkRecordEntry entry = f_Recorder.NewEntry(TWorkOperation::WriteVerify, f_EnvSettings.Model(),
                                                  f_Options.ComPort, port);
-    SetRecordSetting(entry, written);
-    entry.ComparedWith = entry.Setting;
+    SetRecordWrite(entry, written);
+    entry.ComparedWith = written != nullptr ? entry.Setting : kChooserNoSetting;
     for (qsizetype i = 0; i < std::max(expected.size(), got.size()); ++i) {
         const auto& pair = i < expected.size() ? expected[i] : got[i];
         const QString want = i < expected.size() ? expected[i].second : QString();

@@ -16,8 +16,7 @@ bool TellsPortState(const TWorkRecordEntry& a_Entry) {
     if (a_Entry.RsPort <= 0 || a_Entry.Operation == TWorkOperation::Probe) {
         return false;
     }
-    return a_Entry.IsDone() ||
-           (a_Entry.Operation == TWorkOperation::WriteVerify && a_Entry.Committed);
+    return a_Entry.IsDone() || (a_Entry.Operation != TWorkOperation::Read && a_Entry.Committed);
 }
 
 // A read found on the device what a_Written left there.
@@ -32,8 +31,8 @@ void TakeWrite(TPortState& a_Port, const TWorkRecordEntry& a_Entry) {
     a_Port.Entry = a_Entry;
     a_Port.Written = true;
     a_Port.HoldsSetting = a_Entry.Operation != TWorkOperation::Erase;
-    a_Port.Confirmed = a_Entry.Operation == TWorkOperation::WriteVerify && a_Entry.IsDone() &&
-                       a_Entry.Equal == true;
+    // Its own read-back (--verify) found what was written.
+    a_Port.Confirmed = a_Entry.IsDone() && a_Entry.Equal == true;
     a_Port.ConfirmedAt = a_Port.Confirmed ? a_Entry.Time : QDateTime();
     a_Port.Superseded.reset();
 }
@@ -140,10 +139,10 @@ QStringList WorkPortStateLines(const TPortState& a_State) {
     if (a_State.Confirmed) {
         lines << QStringLiteral("確認: 読み込みで確認済み（%1）")
                      .arg(WorkReportTimeText(a_State.ConfirmedAt));
-    } else if (entry.Operation == TWorkOperation::WriteVerify && entry.Equal == false) {
+    } else if (entry.Equal == false) {
         lines << QStringLiteral("確認: 書き込み直後の読み込みで相違（%1）")
                      .arg(entry.Differences.join(u' '));
-    } else if (entry.Operation == TWorkOperation::WriteVerify && entry.Committed) {
+    } else if (entry.Committed) {
         lines << QStringLiteral("確認: 未確認（書き込み後の確認は完了していません）");
     } else {
         lines << QStringLiteral("確認: 未確認");

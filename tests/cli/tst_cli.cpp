@@ -846,7 +846,9 @@ void TestCli::verifyComparesWhatTheDeviceStores() {
     const TWorkRecordRead record = ReadWorkRecord(f_Dir->path());
     QCOMPARE(record.Entries.size(), 1);
     const TWorkRecordEntry& entry = record.Entries[0];
-    QCOMPARE(entry.Operation, TWorkOperation::WriteVerify);
+    // An erase is recorded as one, verified or not.
+    QCOMPARE(entry.Operation,
+             setting == u"未設定" ? TWorkOperation::Erase : TWorkOperation::WriteVerify);
     QCOMPARE(entry.Equal, std::optional<bool>(exit == 0));
     QCOMPARE(entry.Committed, exit != 0);
     if (exit != 0) {

@@ -61,9 +61,9 @@ namespace {
 // A day on one port, one step a minute from 10:00: "w:EPSON" a write,
 // "v:EPSON" a write with verify that matched, "vd:EPSON" one whose read-back
 // differed, "vi:EPSON" one whose read-back was interrupted, "wf:EPSON" a
-// failed write, "e" an erase, "r:EPSON" a read that found EPSON's values,
-// "r:-" one that found none, "p" a probe. Each setting's name is its power-on
-// command.
+// failed write, "e" an erase ("ev" with a verify that matched), "r:EPSON"
+// a read that found EPSON's values, "r:-" one that found none, "p" a probe.
+// Each setting's name is its power-on command.
 QList<TWorkRecordEntry> PortDay(const QString& a_Steps) {
     QList<TWorkRecordEntry> entries;
     const QStringList steps = a_Steps.split(u' ', Qt::SkipEmptyParts);
@@ -75,7 +75,7 @@ QList<TWorkRecordEntry> PortDay(const QString& a_Steps) {
             operation = TWorkOperation::Read;
         } else if (kind.startsWith(u'v')) {
             operation = TWorkOperation::WriteVerify;
-        } else if (kind == u"e") {
+        } else if (kind.startsWith(u'e')) {
             operation = TWorkOperation::Erase;
         } else if (kind == u"p") {
             operation = TWorkOperation::Probe;
@@ -88,7 +88,7 @@ QList<TWorkRecordEntry> PortDay(const QString& a_Steps) {
             entry.Params.clear();
             entry.Commands.clear();
         }
-        if (kind == u"v") {
+        if (kind == u"v" || kind == u"ev") {
             entry.Equal = true;
         } else if (kind == u"vd" || kind == u"vi" || kind == u"wf") {
             entry.Outcome = QStringLiteral("失敗");
@@ -136,6 +136,10 @@ void TestWorkReportPdf::portStateIsWhatWasLastSeen_data() {
     QTest::newRow("erased, read back empty")
         << "e r:-"
         << QStringList{"RS-232C-1　設定なし（KTR-PV71A）", "削除: " + at.arg("00"),
+                       "確認: 読み込みで確認済み（2026/03/04 10:01）"};
+    QTest::newRow("erased with verify")
+        << "w:EPSON ev"
+        << QStringList{"RS-232C-1　設定なし（KTR-PV71A）", "削除: " + at.arg("01"),
                        "確認: 読み込みで確認済み（2026/03/04 10:01）"};
     QTest::newRow("erased, then a setting found")
         << "e r:EPSON"
