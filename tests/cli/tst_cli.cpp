@@ -177,6 +177,11 @@ class TestCli : public QObject {
     // keeping the simulator served while it runs.
     TRun Run(const QStringList& a_Args, const std::function<void(QProcess&)>& a_Setup = {});
     TRun RunProcess(QProcess& a_Process, int a_TimeOutMs = 60000);
+    // pjconfig-cli with the test's settings file and a_Args, sent a_Signal
+    // (as a user's Ctrl+C or kill would) when the device hears a frame that
+    // a_At accepts.
+    TRun RunStoppedAt(const QStringList& a_Args, const std::function<bool(const QString&)>& a_At,
+                      int a_Signal = SIGINT);
     // Default settings file with the model, the user setting "EPSON 改" (id 7)
     // and that id assigned to RS port 1 when a_AssignPort1.
     void PrepareIni(const QString& a_Model, bool a_AssignPort1 = false);
@@ -235,6 +240,19 @@ TRun TestCli::RunProcess(QProcess& a_Process, int a_TimeOutMs) {
     run.Out = QString::fromUtf8(a_Process.readAllStandardOutput());
     run.Err = QString::fromUtf8(a_Process.readAllStandardError());
     return run;
+}
+
+TRun TestCli::RunStoppedAt(const QStringList& a_Args,
+                           const std::function<bool(const QString&)>& a_At, int a_Signal) {
+    QProcess process;
+    process.setProgram(QStringLiteral(PJ_CLI_PATH));
+    process.setArguments(QStringList{"--ini", f_Ini} + a_Args);
+    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
+        if (a_At(a_Frame)) {
+            ::kill(pid_t(process.processId()), a_Signal);
+        }
+    });
+    return RunProcess(process);
 }
 
 void TestCli::PrepareIni(const QString& a_Model, bool a_AssignPort1) {
@@ -895,16 +913,9 @@ void TestCli::verifyThatConfirmsNothing() {
         faults.SilentOps = {silentOp};
     }
     f_Sim->SetFaults(faults);
-    QProcess process;
-    process.setProgram(QStringLiteral(PJ_CLI_PATH));
-    process.setArguments(
-        {"--ini", f_Ini, "--answer-timeout", "2000", "write", "--port", Port(), "1", "--verify"});
-    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
-        if (a_Frame == stopAt) {
-            ::kill(pid_t(process.processId()), SIGINT);
-        }
-    });
-    const TRun run = RunProcess(process);
+    const TRun run =
+        RunStoppedAt({"--answer-timeout", "2000", "write", "--port", Port(), "1", "--verify"},
+                     [&](const QString& a_Frame) { return a_Frame == stopAt; });
     QCOMPARE(run.Exit, exit);
     QCOMPARE(run.Err, kWriteDoneVerifying + outcome);
     QCOMPARE(f_Sim->RunMode(), QStringLiteral("RUN"));
@@ -1665,16 +1676,12 @@ void TestCli::stopSignalEndsTheMode() {
     TSimFaults faults;
     faults.AnswerDelayMSec = 100;
     f_Sim->SetFaults(faults);
-    QProcess process;
-    process.setProgram(QStringLiteral(PJ_CLI_PATH));
-    process.setArguments({"--ini", f_Ini, "--answer-timeout", "5000", write ? "write" : "read",
-                          "--port", Port(), "1"});
-    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
-        if (a_Frame.startsWith(QStringLiteral("@PJC:1 ")) && a_Frame.contains(u"PON")) {
-            ::kill(pid_t(process.processId()), signal);
-        }
-    });
-    const TRun run = RunProcess(process);
+    const TRun run = RunStoppedAt(
+        {"--answer-timeout", "5000", write ? "write" : "read", "--port", Port(), "1"},
+        [](const QString& a_Frame) {
+            return a_Frame.startsWith(QStringLiteral("@PJC:1 ")) && a_Frame.contains(u"PON");
+        },
+        signal);
     QCOMPARE(run.Exit, 128 + signal);
     QCOMPARE(run.Err, text);
     QCOMPARE(f_Sim->ReceivedFrames().last(), QStringLiteral("@RUN >PJC 2"));
@@ -1723,16 +1730,9 @@ void TestCli::stopWhileTheModeStarts() {
     TSimFaults faults;
     faults.AnswerDelayMSec = 1500;
     f_Sim->SetFaults(faults);
-    QProcess process;
-    process.setProgram(QStringLiteral(PJ_CLI_PATH));
-    process.setArguments({"--ini", f_Ini, "--answer-timeout", "5000", write ? "write" : "read",
-                          "--port", Port(), "1"});
-    connect(f_Sim, &TDeviceSimulator::FrameReceived, &process, [&](const QString& a_Frame) {
-        if (a_Frame == u"@RUN >PJC 0") {
-            ::kill(pid_t(process.processId()), SIGINT);
-        }
-    });
-    const TRun run = RunProcess(process);
+    const TRun run =
+        RunStoppedAt({"--answer-timeout", "5000", write ? "write" : "read", "--port", Port(), "1"},
+                     [](const QString& a_Frame) { return a_Frame == u"@RUN >PJC 0"; });
     const QString text =
         (write ? QStringLiteral("書き込みを中断しました。\n")
                : QStringLiteral("読み込みを中断しました。\n")) +
