@@ -29,6 +29,17 @@ QString Refusal(const TPathInfo& a_Info, qint64 a_MaxSize) {
     return {};
 }
 
+// What stands at a_Path before it is opened: Missing, Refused (why in
+// a_Reason), or Read for a file to go on with.
+TFileReadResult LookBeforeOpen(const QString& a_Path, qint64 a_MaxSize, QString& a_Reason) {
+    const TPathInfo look = LookAtPath(a_Path);
+    if (look.Kind == TPathKind::Missing) {
+        return TFileReadResult::Missing;
+    }
+    a_Reason = Refusal(look, a_MaxSize);
+    return a_Reason.isEmpty() ? TFileReadResult::Read : TFileReadResult::Refused;
+}
+
 #ifdef Q_OS_UNIX
 
 class TFd {
@@ -60,13 +71,9 @@ QString TooLargeFileReason(qint64 a_MaxSize) {
 TFileReadResult ReadRegularFile(const QString& a_Path, qint64 a_MaxSize, TFileOwner a_Owner,
                                 QByteArray& a_Bytes, QString& a_Reason) {
     a_Bytes.clear();
-    const TPathInfo look = LookAtPath(a_Path);
-    if (look.Kind == TPathKind::Missing) {
-        return TFileReadResult::Missing;
-    }
-    a_Reason = Refusal(look, a_MaxSize);
-    if (!a_Reason.isEmpty()) {
-        return TFileReadResult::Refused;
+    const TFileReadResult look = LookBeforeOpen(a_Path, a_MaxSize, a_Reason);
+    if (look != TFileReadResult::Read) {
+        return look;
     }
     // O_NONBLOCK: should a FIFO take the file's place after the look above,
     // the open still returns, and the check below refuses it.
@@ -123,13 +130,9 @@ TFileReadResult ReadRegularFile(const QString& a_Path, qint64 a_MaxSize, TFileOw
                                 QByteArray& a_Bytes, QString& a_Reason) {
     Q_UNUSED(a_Owner)  // the access list decides
     a_Bytes.clear();
-    const TPathInfo look = LookAtPath(a_Path);
-    if (look.Kind == TPathKind::Missing) {
-        return TFileReadResult::Missing;
-    }
-    a_Reason = Refusal(look, a_MaxSize);
-    if (!a_Reason.isEmpty()) {
-        return TFileReadResult::Refused;
+    const TFileReadResult look = LookBeforeOpen(a_Path, a_MaxSize, a_Reason);
+    if (look != TFileReadResult::Read) {
+        return look;
     }
     QFile file(a_Path);
     if (!file.open(QIODevice::ReadOnly)) {
