@@ -53,10 +53,17 @@ QString FileOf(const QString& a_Folder) {
 // (/dev/zero) ends the test as a failure instead of hanging it.
 template <typename F>
 void WithinTimeOut(F a_Read) {
+#ifdef Q_OS_UNIX
     std::future<void> done = std::async(std::launch::async, a_Read);
     if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         qFatal("the record was still being read after 30 s");
     }
+#else
+    // Only a folder stands in the way there, which cannot block; and the
+    // MinGW build's std::async thread crashes under Wine (not looked into:
+    // the programs read the record on the thread that asks).
+    a_Read();
+#endif
 }
 
 // 10:20:30.123 on the clock of a place a_Offset seconds east of UTC.
