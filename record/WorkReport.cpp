@@ -246,7 +246,7 @@ QString WorkPortSummary(const TPortState& a_State) {
         } else if (a_State.Superseded->Operation == TWorkOperation::Erase) {
             why = QStringLiteral("読み込み %1、削除の後に設定あり").arg(time);
         } else {
-            why = QStringLiteral("読み込み %1、書き込み「%2」と異なる")
+            why = QStringLiteral("読み込み %1、書き込みは「%2」")
                       .arg(time, a_State.Superseded->Setting);
         }
     } else {

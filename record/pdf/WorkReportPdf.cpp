@@ -418,8 +418,8 @@ void DrawTitlePage(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries
             const QString held = state.HoldsSetting
                                      ? QStringLiteral("設定: %1").arg(state.Entry.Setting)
                                      : QString();
-            a_Page.Block(
-                OneBlock(Named(WorkPortSummary(state), {held, state.Entry.Setting}, body, 12), 2));
+            a_Page.Block(OneBlock(
+                Named(WorkPortSummary(state), {held, state.Entry.Setting}, ReportFont(10), 8), 2));
         }
         a_Page.Gap(8);
     }
@@ -494,8 +494,9 @@ void DrawEntries(TPageWriter& a_Page, const QList<TWorkRecordEntry>& a_Entries) 
         block.Paras << TParaText()
                            .Add(values[0] + QStringLiteral("　"))
                            .Add(PlaceText(entry.Place), true)
-                           .Add(QStringLiteral("　%1　%2　")
-                                    .arg(values[4], WorkOperationCaption(entry.Operation)))
+                           .Add(QStringLiteral("　%1%2　")
+                                    .arg(values[4].isEmpty() ? QString() : values[4] + u'　',
+                                         WorkOperationCaption(entry.Operation)))
                            .Add(entry.Setting, true)
                            .Done(ReportFont(9, true));
         block.Paras << TPara{

@@ -564,7 +564,7 @@ void TestWorkReportPdf::firstPageAnswersFirst() {
             "\n RS-232C-2 △ 未確認 設定: NEC（書き込み 2026/03/04 10:20、読み込みなし）\n"),
         QStringLiteral("\n場所: B1 ホール\n"),
         QStringLiteral("\n RS-232C-1 × 相違 設定: NEC（読み込み 2026/03/04 10:41、"
-                       "書き込み「EPSON」と異なる）\n"),
+                       "書き込みは「EPSON」）\n"),
         QStringLiteral("\n RS-232C-2 － 設定なし（削除 2026/03/04 11:01、読み込みなし）\n"),
         QStringLiteral(
             "\n RS-232C-3 △ 未確認 設定: Sony（書き込み 2026/03/04 11:10、確認は未完了）\n"),
