@@ -1,5 +1,8 @@
 #include "WorkReport.h"
 
+#include "CL_cls_PjSettings.h"
+#include "WorkRecordCsv.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,6 +28,34 @@ bool ReadAgrees(const TWorkRecordEntry& a_Written, const TWorkRecordEntry& a_Rea
         return !WorkEntryHoldsSetting(a_Read);
     }
     return WorkEntryHoldsSetting(a_Read) && SameValues(a_Written, a_Read);
+}
+
+bool VerifyDiffered(const TPortState& a_State) {
+    // Its own read-back (--verify, of a write or an erase) found otherwise.
+    return a_State.Written && !a_State.Confirmed && a_State.Entry.Equal == false;
+}
+
+// The settings file's keys of the values an entry keeps (Params, then
+// Commands), in the order of WorkRecordColumns' values; ID has no value in
+// the entry.
+int ValueIndexOfKey(const QString& a_Key) {
+    static const QStringList params{
+        QStringLiteral("Baudrate"), QStringLiteral("Parity"), QStringLiteral("FlowControl"),
+        QStringLiteral("CmdResponseCheckInterval"), QStringLiteral("CmdReceiveTimeout")};
+    const qsizetype param = params.indexOf(a_Key);
+    if (param >= 0) {
+        return int(param);
+    }
+    for (int i = 0; i < TCmdList::kCount; ++i) {
+        if (TCmdList::Key(i) == a_Key) {
+            return 5 + i;
+        }
+    }
+    return -1;
+}
+
+QString EntryValue(const TWorkRecordEntry& a_Entry, int a_Index) {
+    return a_Index < 5 ? a_Entry.Params.value(a_Index) : a_Entry.Commands.value(a_Index - 5);
 }
 
 void TakeWrite(TPortState& a_Port, const TWorkRecordEntry& a_Entry) {
@@ -113,6 +144,18 @@ QString WorkPortStateHeading(const TPortState& a_State) {
                : QStringLiteral("RS-232C-%1　設定なし（%2）").arg(a_State.RsPort).arg(entry.Model);
 }
 
+namespace {
+
+QString DifferenceCaptions(const QStringList& a_Keys) {
+    QStringList captions;
+    for (const QString& key : a_Keys) {
+        captions << WorkDifferenceCaption(key);
+    }
+    return captions.join(QStringLiteral("、"));
+}
+
+}  // namespace
+
 QStringList WorkPortStateLines(const TPortState& a_State) {
     const TWorkRecordEntry& entry = a_State.Entry;
     const QString where =
@@ -141,7 +184,7 @@ QStringList WorkPortStateLines(const TPortState& a_State) {
                      .arg(WorkReportTimeText(a_State.ConfirmedAt));
     } else if (entry.Equal == false) {
         lines << QStringLiteral("確認: 書き込み直後の読み込みで相違（%1）")
-                     .arg(entry.Differences.join(u' '));
+                     .arg(DifferenceCaptions(entry.Differences));
     } else if (entry.Committed) {
         lines << QStringLiteral("確認: 未確認（書き込み後の確認は完了していません）");
     } else {
@@ -163,4 +206,131 @@ QString WorkReportSite(const QList<TWorkRecordEntry>& a_Entries,
         }
     }
     return places.isEmpty() ? none : places.join(QStringLiteral("、"));
+}
+
+TPortCheck WorkPortCheck(const TPortState& a_State) {
+    if ((!a_State.Written && a_State.Superseded.has_value()) || VerifyDiffered(a_State)) {
+        return TPortCheck::Differs;
+    }
+    if (!a_State.HoldsSetting) {
+        return TPortCheck::NoSetting;
+    }
+    // A read with no write before it found what the port holds: seen.
+    return a_State.Confirmed || !a_State.Written ? TPortCheck::Confirmed : TPortCheck::Unconfirmed;
+}
+
+QString WorkPortCheckText(TPortCheck a_Check) {
+    switch (a_Check) {
+        case TPortCheck::Confirmed:
+            return QStringLiteral("✓ 確認済み");
+        case TPortCheck::Unconfirmed:
+            return QStringLiteral("△ 未確認");
+        case TPortCheck::Differs:
+            return QStringLiteral("× 相違");
+        case TPortCheck::NoSetting:
+            break;
+    }
+    return QStringLiteral("－ 設定なし");
+}
+
+QString WorkPortSummary(const TPortState& a_State) {
+    const TWorkRecordEntry& entry = a_State.Entry;
+    const TPortCheck check = WorkPortCheck(a_State);
+    const QString time = WorkReportTimeText(entry.Time);
+    // Short: the line fits the page's width; the details follow.
+    QString why;
+    if (!a_State.Written) {
+        if (!a_State.Superseded.has_value()) {
+            why = QStringLiteral("読み込み %1、書き込みの記録なし").arg(time);
+        } else if (a_State.Superseded->Operation == TWorkOperation::Erase) {
+            why = QStringLiteral("読み込み %1、削除の後に設定あり").arg(time);
+        } else {
+            why = QStringLiteral("読み込み %1、書き込みは「%2」")
+                      .arg(time, a_State.Superseded->Setting);
+        }
+    } else {
+        const QString done = entry.Operation == TWorkOperation::Erase
+                                 ? QStringLiteral("削除 %1").arg(time)
+                                 : QStringLiteral("書き込み %1").arg(time);
+        if (a_State.Confirmed) {
+            why = QStringLiteral("読み込みで確認 %1").arg(WorkReportTimeText(a_State.ConfirmedAt));
+        } else if (VerifyDiffered(a_State)) {
+            why = QStringLiteral("%1、直後の読み込みで相違").arg(done);
+        } else if (entry.Committed) {
+            why = QStringLiteral("%1、確認は未完了").arg(done);
+        } else {
+            why = QStringLiteral("%1、読み込みなし").arg(done);
+        }
+    }
+    // The mark of a port without a setting says so already.
+    const QString holds =
+        !a_State.HoldsSetting
+            ? (check == TPortCheck::NoSetting ? QString() : QStringLiteral("設定なし"))
+            : QStringLiteral("設定: %1").arg(entry.Setting);
+    QString line =
+        QStringLiteral("RS-232C-%1　%2").arg(a_State.RsPort).arg(WorkPortCheckText(check));
+    if (!holds.isEmpty()) {
+        line += QStringLiteral("　") + holds;
+    }
+    return line + QStringLiteral("（%1）").arg(why);
+}
+
+QString WorkDifferenceCaption(const QString& a_Key) {
+    if (a_Key == u"ID") {
+        return a_Key;
+    }
+    const int index = ValueIndexOfKey(a_Key);
+    if (index < 0) {
+        return QStringLiteral("記録の項目「%1」").arg(a_Key);
+    }
+    return WorkRecordColumns().at(7 + index);
+}
+
+QStringList WorkDifferenceLines(const TWorkRecordEntry& a_Entry) {
+    // A write with verify keeps what was written, the setting compared with;
+    // a read keeps what the device holds.
+    const bool deviceValues = a_Entry.Operation != TWorkOperation::WriteVerify;
+    const QString none = QStringLiteral("（記録なし）");
+    QStringList lines;
+    for (const QString& key : a_Entry.Differences) {
+        const int index = ValueIndexOfKey(key);
+        QString value = none;
+        if (index >= 0 && WorkEntryHoldsSetting(a_Entry)) {
+            value = EntryValue(a_Entry, index);
+            if (value.isEmpty()) {
+                value = QStringLiteral("（なし）");
+            }
+        }
+        if (value == none) {
+            lines << QStringLiteral("%1: 異なる（値は記録なし）").arg(WorkDifferenceCaption(key));
+            continue;
+        }
+        lines << QStringLiteral("%1: %2 ／ %3")
+                     .arg(WorkDifferenceCaption(key), deviceValues ? value : none,
+                          deviceValues ? none : value);
+    }
+    return lines;
+}
+
+QString WorkOutcomeText(const TWorkRecordEntry& a_Entry) {
+    QStringList lines = a_Entry.Outcome.split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        // "  Baudrate: 書き込み=9600 読み込み=19200", as a verify lists them.
+        qsizetype begin = 0;
+        while (begin < line.size() && line[begin].isSpace()) {
+            ++begin;
+        }
+        const qsizetype colon = line.indexOf(u':', begin);
+        if (colon < 0) {
+            continue;
+        }
+        const QString key = line.mid(begin, colon - begin);
+        if (ValueIndexOfKey(key) >= 0) {
+            line.replace(begin, colon - begin, WorkDifferenceCaption(key));
+        }
+    }
+    return lines.join(u' ');
 }

@@ -53,6 +53,34 @@ QString WorkPortStateHeading(const TPortState& a_State);
 // read contradicted.
 QStringList WorkPortStateLines(const TPortState& a_State);
 
+// How a port stands, at a glance: what the summary's mark says.
+enum class TPortCheck {
+    Confirmed,    // a read found what the port was last given (or what it holds)
+    Unconfirmed,  // written, and no read has looked since
+    Differs,      // a read found other than what was written
+    NoSetting,    // erased, or a read found none, and nothing contradicts it
+};
+TPortCheck WorkPortCheck(const TPortState& a_State);
+// The mark and word of a TPortCheck: "✓ 確認済み", "△ 未確認", "× 相違",
+// "－ 設定なし". Marks a black-and-white print and a text search keep.
+QString WorkPortCheckText(TPortCheck a_Check);
+// One line per port for the report's first page: the port, its check,
+// what it holds and why ("RS-232C-1　✓ 確認済み　設定: EPSON（読み込みで確認
+// 2026/03/04 10:01）").
+QString WorkPortSummary(const TPortState& a_State);
+
+// A key of an entry's Differences (the settings file's key) as the window
+// captions its row: "Baudrate" is "ボーレート", "Cmd_PowerOn" "状態制御（電源ON）".
+// A key this program does not know is named as "記録の項目「…」".
+QString WorkDifferenceCaption(const QString& a_Key);
+// An entry's differences, one line each, "項目: 対象機器の値 ／ 「NEC」の値":
+// the record keeps the values of one side only (a read: the device's; a
+// write with verify: what was written), the other is "（記録なし）".
+QStringList WorkDifferenceLines(const TWorkRecordEntry& a_Entry);
+// An entry's outcome on one line, a key the message names at a line's start
+// ("  Baudrate: 書き込み=…") given as its caption.
+QString WorkOutcomeText(const TWorkRecordEntry& a_Entry);
+
 // The report's "現場" line: a_Place when the report is of one place, else
 // the named places of a_Entries in the order they first appear; "（場所なし）"
 // for the entries without a place.
