@@ -182,7 +182,9 @@ void TestClFuncs::waitMSecReturnsAtItsDeadline() {
     QVERIFY2(took >= msec, qPrintable(QString::number(took)));
     QVERIFY(!lateEvent);
     if (heartbeat) {
-        QVERIFY2(beats >= msec / 5 / 2, qPrintable(QString::number(beats)));
+        // More than once: how often a loaded machine (Wine's timers under
+        // CI) lets a 5 ms timer fire is no figure of the wait's.
+        QVERIFY2(beats >= 2, qPrintable(QString::number(beats)));
     }
 }
 
