@@ -859,22 +859,25 @@ TWorkRecordChange TWorkRecordIndex::Follow(const QString& a_Folder) {
     qsizetype next = 0;  // into f_Sources
     bool again = false;
     bool appended = false;
-    ForEachFile(a_Folder, QDate(), fileWarnings,
-                [&](const QByteArray& a_Bytes, const QString& a_Path) {
-                    if (again) {
-                        return;
-                    }
-                    if (next == f_Sources.size()) {
-                        // A file after those read (a new year).
-                        f_Sources.append(TSource{a_Path, {}, 0, 0});
-                    } else if (f_Sources[next].Path != a_Path ||
-                               !SameBytes(f_Sources[next], a_Bytes)) {
-                        again = true;
-                        return;
-                    }
-                    appended = AddNewLines(f_Sources[next], a_Bytes) || appended;
-                    ++next;
-                });
+    ForEachFile(
+        a_Folder, QDate(), fileWarnings, [&](const QByteArray& a_Bytes, const QString& a_Path) {
+            if (again) {
+                return;
+            }
+            if (next == f_Sources.size()) {
+                // A file after those read (a new year).
+                f_Sources.append(TSource{a_Path, {}, 0, 0});
+            } else if (f_Sources[next].Path != a_Path || !SameBytes(f_Sources[next], a_Bytes) ||
+                       (next + 1 < f_Sources.size() &&
+                        a_Bytes.lastIndexOf('\n') + 1 > f_Sources[next].Size)) {
+                // Entries added to a year before the last belong
+                // before that year's: read again, in order.
+                again = true;
+                return;
+            }
+            appended = AddNewLines(f_Sources[next], a_Bytes) || appended;
+            ++next;
+        });
     if (again || next != f_Sources.size() || fileWarnings != f_FileWarnings) {
         *this = IndexWorkRecord(a_Folder);
         return TWorkRecordChange::Reindexed;
@@ -887,9 +890,7 @@ TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
     // The warnings in the order ReadWorkRecord gives them; those of the
     // files skipped also kept apart, so that Follow sees when they change.
     qsizetype seen = 0;
-    const auto fileWarnings = [&index, &seen] {
-        index.f_FileWarnings << index.Warnings.mid(seen);
-    };
+    const auto fileWarnings = [&index, &seen] { index.f_FileWarnings << index.Warnings.mid(seen); };
     ForEachFile(a_Folder, QDate(), index.Warnings,
                 [&](const QByteArray& a_Bytes, const QString& a_Path) {
                     fileWarnings();

@@ -134,8 +134,9 @@ class TWorkRecordIndex {
     // as they are now: what was appended to a file is indexed from its new
     // bytes alone, after the entries there are, and a line still being
     // written waits for its line break; a file that shrank, holds other
-    // bytes than those indexed, or came or went before the last one, has
-    // the whole folder indexed again. Read by the rule of ReadWorkRecord.
+    // bytes than those indexed, or came or went before the last one, or
+    // grew while a later year's file is there, has the whole folder indexed
+    // again. Read by the rule of ReadWorkRecord.
     TWorkRecordChange Follow(const QString& a_Folder);
 
     QStringList Warnings;  // as ReadWorkRecord gives them
@@ -169,7 +170,7 @@ class TWorkRecordIndex {
     QList<TLine> f_Lines;  // oldest first
     QStringList f_Places;
     QSet<QString> f_PlaceSet;
-    QList<TSource> f_Sources;     // the files read, in year order
+    QList<TSource> f_Sources;    // the files read, in year order
     QStringList f_FileWarnings;  // the files skipped, and why
 };
 

@@ -452,9 +452,17 @@ void TestWorkRecord::indexFollowsTheFiles() {
     QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Appended);
     QCOMPARE(index.size(), 4);
     QCOMPARE(index.Entry(3).Time, kMarch.addYears(1));
+    // An entry of the year before now goes before the new year's.
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch.addDays(1), QStringLiteral("E"))),
+             QString());
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
+    QCOMPARE(index.size(), 5);
+    QCOMPARE(index.Place(3), QStringLiteral("E"));
+    QCOMPARE(index.Place(4), QStringLiteral("D"));
 
     // Replaced by a longer file that holds other lines: read again.
-    WriteAll(path, WorkRecordLine(SampleEntry(kMarch, QStringLiteral("X"))) + third + third + third);
+    WriteAll(path,
+             WorkRecordLine(SampleEntry(kMarch, QStringLiteral("X"))) + third + third + third);
     QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
     QCOMPARE(index.size(), 5);
     QCOMPARE(index.Place(0), QStringLiteral("X"));
