@@ -142,6 +142,9 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
     edtSince = new TDateBox(QDate::currentDate().addMonths(-1), this);
     edtSince->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     edtSince->setCalendarPopup(true);
+    // The whole date beside the calendar's button, whatever the font.
+    edtSince->setMinimumWidth(edtSince->sizeHint().width() +
+                              edtSince->fontMetrics().averageCharWidth() * 2);
     filterRow->addWidget(edtSince);
     filterRow->addStretch(1);
     layout->addLayout(filterRow);
@@ -324,9 +327,16 @@ void TFormWorkRecord::DoProcess_FitColumns(bool a_First) {
             const QModelIndex index = f_Model.index(row, column);
             int text = 0;
             if (column == TWorkRecordTableModel::kOutcomeColumn) {
-                const QString first =
-                    index.data(Qt::ToolTipRole).toString().section(QStringLiteral("\r\n"), 0, 0);
+                // The first line whole, and after it what room there is of
+                // the rest, its cut shown by the ellipsis.
+                const QString outcome = index.data(Qt::ToolTipRole).toString();
+                const QString first = outcome.section(QStringLiteral("\r\n"), 0, 0);
                 text = cellFont.horizontalAdvance(first);
+                if (first.size() < outcome.size()) {
+                    text = std::max(text + cellFont.horizontalAdvance(QStringLiteral(" …")),
+                                    std::min(cellFont.horizontalAdvance(index.data().toString()),
+                                             cellFont.averageCharWidth() * kMaxColumnChars));
+                }
                 if (index.data(TWorkRecordTableModel::kOutcomeKindRole).toInt() !=
                     static_cast<int>(TWorkOutcomeKind::Done)) {
                     text += iconRoom;
