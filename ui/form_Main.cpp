@@ -368,6 +368,11 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
             DoProcess_AppendWorkRecord(entry);
         });
 
+    // What the log line and a dialogue's message say to do once the port
+    // went away: this window's own button.
+    f_IF_ForHardware->SetPortLostAdvice(
+        QStringLiteral("USB シリアルアダプターを差し直し、「%1」を押してください。")
+            .arg(btnComPort_Open->text()));
     f_IF_ForHardware->SetLogWriter(
         [this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
     f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
