@@ -117,6 +117,8 @@ struct TStatusRequest {
 
 TCliSession::TCliSession(const TCliOptions& a_Options) : f_Options(a_Options) {
     f_Link.SetLogWriter([this](const QString& a_Text) { WriteLog(a_Text); });
+    f_Link.SetPortLostAdvice(
+        QStringLiteral("USB シリアルアダプターを差し直してから、もう一度実行してください。"));
     f_Link.SetHardwareStatus(&f_HardwareStatus);
     f_Link.SetCslBoxStatus(&f_CslBoxStatus);
     f_Link.SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);

@@ -109,8 +109,9 @@ Tmod_IF_ForHardware::Tmod_IF_ForHardware(QObject* a_Parent)
     f_ComPort1->SetParity(prNone);
     f_ComPort1->SetFlowControl(fcHardware);
     connect(f_ComPort1, &TComPort::RxChar, this, &Tmod_IF_ForHardware::ComPort1RxChar);
-    connect(f_ComPort1, &TComPort::ConnectionLost, this,
-            [this](const QString& a_Reason) { WriteLog(ConnectionLostText(a_Reason)); });
+    connect(f_ComPort1, &TComPort::ConnectionLost, this, [this](const QString& a_Reason) {
+        WriteLog(ConnectionLostText(a_Reason, f_PortLostAdvice));
+    });
 
     tmrRxBuffCheck->setInterval(1);
     tmrRxBuffCheck->setTimerType(Qt::PreciseTimer);
@@ -154,17 +155,55 @@ bool Tmod_IF_ForHardware::OpenComPort(const QString& a_ComPort,
         hint = ComPortAccessHint(a_ComPort.contains(u'/') ? a_ComPort
                                                           : QStringLiteral("/dev/") + a_ComPort);
     }
-    WriteLog(ComPortOpenFailureText(a_ComPort, f_ComPort1->OpenErrorString(), hint));
+    WriteLog(ComPortOpenFailureText(a_ComPort, f_ComPort1->OpenError(),
+                                    f_ComPort1->OpenErrorString(), hint));
     return false;
 }
 
+namespace {
+
+// Why a port would not open, in the words of the log.
+QString OpenErrorCaption(QSerialPort::SerialPortError a_Error) {
+    switch (a_Error) {
+        case QSerialPort::DeviceNotFoundError:
+            return QStringLiteral("ポートが見つかりません");
+        case QSerialPort::PermissionError:
+            return QStringLiteral("ポートを使う権限がないか、他のプログラムが使用中です");
+        case QSerialPort::OpenError:
+            return QStringLiteral("ポートはすでに開かれています");
+        case QSerialPort::UnsupportedOperationError:
+            return QStringLiteral("ポートがこの通信設定に対応していません");
+        case QSerialPort::ResourceError:
+            return QStringLiteral("ポートが応答しません");
+        default:
+            return QStringLiteral("ポートを開けません");
+    }
+}
+
+// A sentence ends with "。" once.
+QString Sentence(const QString& a_Text) {
+    return a_Text.endsWith(u'。') ? a_Text : a_Text + u'。';
+}
+
+}  // namespace
+
 QString Tmod_IF_ForHardware::ComPortOpenFailureText(const QString& a_ComPort,
+                                                    QSerialPort::SerialPortError a_Error,
                                                     const QString& a_Reason,
                                                     const QString& a_AccessHint) {
-    QString text =
-        QStringLiteral("通信ポート %1 を開けませんでした（%2）").arg(a_ComPort, a_Reason);
+    QString text = QStringLiteral("通信ポート %1 を開けませんでした").arg(a_ComPort);
+    // The system's text is English on most systems: said in Japanese first,
+    // kept whole as the detail, which is what a search or a help desk needs.
+    const bool japanese = std::any_of(a_Reason.cbegin(), a_Reason.cend(),
+                                      [](QChar a_Char) { return a_Char.unicode() > 0x7F; });
+    if (japanese) {
+        text += QStringLiteral(": ") + a_Reason;
+    } else if (!a_Reason.isEmpty()) {
+        text += QStringLiteral(": %1（詳細: %2）").arg(OpenErrorCaption(a_Error), a_Reason);
+    }
+    text = Sentence(text);
     if (!a_AccessHint.isEmpty()) {
-        text += QStringLiteral("。") + a_AccessHint;
+        text += Sentence(a_AccessHint);
     }
     return text;
 }
@@ -201,7 +240,7 @@ QString Tmod_IF_ForHardware::ComPortAccessHint(const QString& a_DevicePath) {
 #endif
 }
 
-QString Tmod_IF_ForHardware::ConnectionLostText(const QString& a_Reason) {
+QString Tmod_IF_ForHardware::ConnectionLostText(const QString& a_Reason, const QString& a_Advice) {
     // The system's text is what failed last (on a hung-up pseudo-terminal a
     // modem-line query: "Inappropriate ioctl for device"), not what happened.
     QString text = QStringLiteral(
@@ -209,7 +248,7 @@ QString Tmod_IF_ForHardware::ConnectionLostText(const QString& a_Reason) {
     if (!a_Reason.isEmpty()) {
         text += QStringLiteral("（詳細: %1）").arg(a_Reason);
     }
-    return text;
+    return text + QStringLiteral("。") + a_Advice;
 }
 
 bool Tmod_IF_ForHardware::CloseComPort() {
@@ -303,8 +342,9 @@ void Tmod_IF_ForHardware::DoProcess_ReportRxOverflow(bool a_Force) {
     }
     const qint64 dropped = std::exchange(f_RxDropped, 0);
     try {
-        WriteLog(QStringLiteral("受信データが多すぎるため、古い受信データ %1 バイトを破棄しました")
-                     .arg(dropped));
+        WriteLog(
+            QStringLiteral("受信データが多すぎるため、古い受信データ %1 バイトを破棄しました。")
+                .arg(dropped));
     } catch (...) {
         qWarning("Tmod_IF_ForHardware: overflow of %lld bytes not logged",
                  static_cast<long long>(dropped));
@@ -351,7 +391,7 @@ bool Tmod_IF_ForHardware::DoProcess_RxBuffStep() {
             // device. Holding it would grow the buffer without end.
             const qsizetype dropped = RxBuffSize();
             ClearRx();
-            WriteLog(QStringLiteral("受信フレームが長すぎるため破棄しました（CRなしで%1バイト）")
+            WriteLog(QStringLiteral("受信フレームが長すぎるため破棄しました（CRなしで%1バイト）。")
                          .arg(dropped));
             return true;
         }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
@@ -58,18 +59,25 @@ class Tmod_IF_ForHardware : public QObject {
     // buffers: nothing received before the opening is taken as an answer.
     bool OpenComPort(const QString& a_ComPort, const TMyComPortSettings& a_ComSettings);
     bool CloseComPort();
-    // The log line for a port that would not open, followed by a_AccessHint
-    // when there is one.
-    static QString ComPortOpenFailureText(const QString& a_ComPort, const QString& a_Reason,
-                                          const QString& a_AccessHint);
+    // The log line for a port that would not open: why in Japanese, the
+    // system's a_Reason kept as the detail when it is not Japanese already,
+    // followed by a_AccessHint when there is one.
+    static QString ComPortOpenFailureText(const QString& a_ComPort,
+                                          QSerialPort::SerialPortError a_Error,
+                                          const QString& a_Reason, const QString& a_AccessHint);
     // For a port this user may not open, what would let them. Linux:
     // joining the device's group when that group may read and write it,
     // else that only its owner, named, may open it. Windows: that another
     // program has the port. Empty elsewhere.
     static QString ComPortAccessHint(const QString& a_DevicePath);
     // The log line when the open port went away, the system's a_Reason as a
-    // detail only.
-    static QString ConnectionLostText(const QString& a_Reason);
+    // detail only, then a_Advice: what to do.
+    static QString ConnectionLostText(const QString& a_Reason, const QString& a_Advice = {});
+    // What to do once the port went away, as the program that runs the link
+    // says it (the window: plug the adapter in again and press "Open"); it
+    // ends the log line, and the message of a dialogue the loss ended.
+    void SetPortLostAdvice(const QString& a_Advice) { f_PortLostAdvice = a_Advice; }
+    const QString& PortLostAdvice() const { return f_PortLostAdvice; }
     bool IsPortOpen() const;
     TComPort* ComPort1() const { return f_ComPort1; }
 
@@ -253,4 +261,5 @@ class Tmod_IF_ForHardware : public QObject {
     TPjSettings_ReadTemp* f_PjSettings_ReadTemp = nullptr;
     std::function<void()> f_RunningStatusRefresh;
     TLogWriter f_LogWriter;
+    QString f_PortLostAdvice;
 };

@@ -782,15 +782,23 @@ TWorkRecordEntry TWorkRecordIndex::Entry(qsizetype a_Index) const {
 }
 
 void TWorkRecordIndex::AddFile(const QByteArray& a_Bytes, const QString& a_Name) {
+    AddBytes(a_Bytes, 0, a_Bytes.size(), a_Name, 1);
+}
+
+void TWorkRecordIndex::AddBytes(const QByteArray& a_Bytes, qsizetype a_Begin, qsizetype a_End,
+                                const QString& a_Name, int a_FirstLine) {
     const qsizetype file = f_Files.size();
-    f_Files << a_Bytes;
-    std::vector<TWorkRecordIndex> parts = InPieces<TWorkRecordIndex>(a_Bytes, [&](qsizetype a_Begin,
-                                                                                  qsizetype a_End,
-                                                                                  int a_FirstLine) {
+    // Only the bytes indexed are kept: a piece of a file that grew.
+    const QByteArray bytes =
+        a_Begin == 0 && a_End == a_Bytes.size() ? a_Bytes : a_Bytes.mid(a_Begin, a_End - a_Begin);
+    f_Files << bytes;
+    std::vector<TWorkRecordIndex> parts = InPieces<TWorkRecordIndex>(bytes, [&](qsizetype a_From,
+                                                                                qsizetype a_To,
+                                                                                int a_PieceLine) {
         TWorkRecordIndex part;
-        part.f_Lines.reserve((a_End - a_Begin) / 256 + 1);
+        part.f_Lines.reserve((a_To - a_From) / 256 + 1);
         part.Warnings = ForEachLine(
-            a_Bytes, a_Begin, a_End, a_FirstLine, a_Name,
+            bytes, a_From, a_To, a_FirstLine + a_PieceLine - 1, a_Name,
             [&](QByteArrayView a_Line, qsizetype a_Offset) {
                 TRawEntry raw;
                 QDateTime time;
@@ -815,12 +823,86 @@ void TWorkRecordIndex::AddFile(const QByteArray& a_Bytes, const QString& a_Name)
     }
 }
 
+bool TWorkRecordIndex::SameBytes(const TSource& a_Source, const QByteArray& a_Bytes) const {
+    if (a_Bytes.size() < a_Source.Size) {
+        return false;
+    }
+    qsizetype at = 0;
+    for (const qsizetype piece : a_Source.Pieces) {
+        const QByteArray& held = f_Files[piece];
+        if (std::memcmp(held.constData(), a_Bytes.constData() + at,
+                        static_cast<std::size_t>(held.size())) != 0) {
+            return false;
+        }
+        at += held.size();
+    }
+    return true;
+}
+
+bool TWorkRecordIndex::AddNewLines(TSource& a_Source, const QByteArray& a_Bytes) {
+    // Up to the last line break: the line after it may still be on its way.
+    const qsizetype end = a_Bytes.lastIndexOf('\n') + 1;
+    if (end <= a_Source.Size) {
+        return false;
+    }
+    const qsizetype before = f_Lines.size();
+    a_Source.Pieces << f_Files.size();
+    AddBytes(a_Bytes, a_Source.Size, end, a_Source.Path, a_Source.LineCount + 1);
+    a_Source.LineCount += static_cast<int>(
+        std::count(a_Bytes.cbegin() + a_Source.Size, a_Bytes.cbegin() + end, '\n'));
+    a_Source.Size = end;
+    return f_Lines.size() > before;
+}
+
+TWorkRecordChange TWorkRecordIndex::Follow(const QString& a_Folder) {
+    QStringList fileWarnings;
+    qsizetype next = 0;  // into f_Sources
+    bool again = false;
+    bool appended = false;
+    ForEachFile(
+        a_Folder, QDate(), fileWarnings, [&](const QByteArray& a_Bytes, const QString& a_Path) {
+            if (again) {
+                return;
+            }
+            if (next == f_Sources.size()) {
+                // A file after those read (a new year).
+                f_Sources.append(TSource{a_Path, {}, 0, 0});
+            } else if (f_Sources[next].Path != a_Path || !SameBytes(f_Sources[next], a_Bytes) ||
+                       (next + 1 < f_Sources.size() &&
+                        a_Bytes.lastIndexOf('\n') + 1 > f_Sources[next].Size)) {
+                // Entries added to a year before the last belong
+                // before that year's: read again, in order.
+                again = true;
+                return;
+            }
+            appended = AddNewLines(f_Sources[next], a_Bytes) || appended;
+            ++next;
+        });
+    if (again || next != f_Sources.size() || fileWarnings != f_FileWarnings) {
+        *this = IndexWorkRecord(a_Folder);
+        return TWorkRecordChange::Reindexed;
+    }
+    return appended ? TWorkRecordChange::Appended : TWorkRecordChange::None;
+}
+
 TWorkRecordIndex IndexWorkRecord(const QString& a_Folder) {
     TWorkRecordIndex index;
+    // The warnings in the order ReadWorkRecord gives them; those of the
+    // files skipped also kept apart, so that Follow sees when they change.
+    qsizetype seen = 0;
+    const auto fileWarnings = [&index, &seen] { index.f_FileWarnings << index.Warnings.mid(seen); };
     ForEachFile(a_Folder, QDate(), index.Warnings,
-                [&index](const QByteArray& a_Bytes, const QString& a_Path) {
+                [&](const QByteArray& a_Bytes, const QString& a_Path) {
+                    fileWarnings();
+                    index.f_Sources.append(
+                        TWorkRecordIndex::TSource{a_Path,
+                                                  {index.f_Files.size()},
+                                                  a_Bytes.size(),
+                                                  static_cast<int>(a_Bytes.count('\n'))});
                     index.AddFile(a_Bytes, a_Path);
+                    seen = index.Warnings.size();
                 });
+    fileWarnings();
     return index;
 }
 

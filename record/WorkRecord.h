@@ -107,6 +107,13 @@ TWorkRecordRead ReadWorkRecord(const QString& a_Folder, const TWorkRecordFilter&
 TWorkRecordRead ParseWorkRecordBytes(const QByteArray& a_Bytes, const QString& a_Name,
                                      const TWorkRecordFilter& a_Filter = {});
 
+// What TWorkRecordIndex::Follow found in the files.
+enum class TWorkRecordChange {
+    None,       // nothing new
+    Appended,   // entries added after those there were
+    Reindexed,  // a file shrank, was replaced, came or went: all read again
+};
+
 // The record as a list shows it: each entry's place and day read at once,
 // the rest of its line kept as the file holds it until the entry is shown.
 // A year of entries opens in a fraction of the time a whole read takes, in
@@ -123,10 +130,35 @@ class TWorkRecordIndex {
     // Adds the entries of one file's bytes, after those already there;
     // a_Name names the file in the warnings.
     void AddFile(const QByteArray& a_Bytes, const QString& a_Name);
+    // Brings an index that IndexWorkRecord made of a_Folder up to its files
+    // as they are now: what was appended to a file is indexed from its new
+    // bytes alone, after the entries there are, and a line still being
+    // written waits for its line break; a file that shrank, holds other
+    // bytes than those indexed, or came or went before the last one, or
+    // grew while a later year's file is there, has the whole folder indexed
+    // again. Read by the rule of ReadWorkRecord.
+    TWorkRecordChange Follow(const QString& a_Folder);
 
     QStringList Warnings;  // as ReadWorkRecord gives them
 
   private:
+    friend TWorkRecordIndex IndexWorkRecord(const QString& a_Folder);
+    // The lines of a_Bytes from a_Begin to a_End, numbered from a_FirstLine.
+    void AddBytes(const QByteArray& a_Bytes, qsizetype a_Begin, qsizetype a_End,
+                  const QString& a_Name, int a_FirstLine);
+    // A year's file as it was indexed: its bytes so far, as pieces of
+    // f_Files, and how many lines they hold.
+    struct TSource {
+        QString Path;
+        QList<qsizetype> Pieces;
+        qsizetype Size = 0;
+        int LineCount = 0;
+    };
+    bool SameBytes(const TSource& a_Source, const QByteArray& a_Bytes) const;
+    // The complete lines of a_Bytes past what a_Source holds; false when
+    // there were none.
+    bool AddNewLines(TSource& a_Source, const QByteArray& a_Bytes);
+
     struct TLine {
         QString Place;
         QDate Day;
@@ -138,6 +170,8 @@ class TWorkRecordIndex {
     QList<TLine> f_Lines;  // oldest first
     QStringList f_Places;
     QSet<QString> f_PlaceSet;
+    QList<TSource> f_Sources;    // the files read, in year order
+    QStringList f_FileWarnings;  // the files skipped, and why
 };
 
 // Every entry of a_Folder's files, as ReadWorkRecord reads them, oldest first.

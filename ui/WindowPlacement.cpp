@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 
 void CentreOnScreen(QWidget* a_Window) {
     const QWidget* owner =
@@ -50,4 +51,56 @@ void FitFirstColumn(QAbstractItemView* a_View, int a_MinWidth) {
         table->resizeColumnToContents(0);
         table->setColumnWidth(0, std::max(a_MinWidth, table->columnWidth(0) + gap));
     }
+}
+
+namespace {
+
+// The parts of a_Area left free around a_Taken: right, below, left, above.
+std::array<QRect, 4> FreeAround(const QRect& a_Area, const QRect& a_Taken) {
+    return {
+        QRect(QPoint(a_Taken.right() + 1, a_Area.top()), a_Area.bottomRight()),
+        QRect(QPoint(a_Area.left(), a_Taken.bottom() + 1), a_Area.bottomRight()),
+        QRect(a_Area.topLeft(), QPoint(a_Taken.left() - 1, a_Area.bottom())),
+        QRect(a_Area.topLeft(), QPoint(a_Area.right(), a_Taken.top() - 1)),
+    };
+}
+
+}  // namespace
+
+void PlaceBeside(QWidget* a_Window, const QWidget* a_Other, const QRect& a_Keep, QSize a_MinSize) {
+    const QScreen* screen = a_Other->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    if (!a_Window->testAttribute(Qt::WA_WState_Created)) {
+        a_Window->winId();
+    }
+    // Sizes with the frame: what the window manager adds stays outside.
+    const QSize frame = a_Window->frameGeometry().size() - a_Window->size();
+    const QSize wanted = a_Window->size() + frame;
+    const QSize least = a_MinSize + frame;
+    const QRect other = a_Other->frameGeometry();
+    for (const QRect& taken : {other, a_Keep.intersected(other)}) {
+        for (const QRect& free : FreeAround(area, taken)) {
+            if (free.width() < least.width() || free.height() < least.height()) {
+                continue;
+            }
+            const QSize size = wanted.boundedTo(free.size());
+            // Next to a_Other where the free part allows, not in a corner.
+            QPoint topLeft(std::clamp(other.left(), free.left(), free.right() + 1 - size.width()),
+                           std::clamp(other.top(), free.top(), free.bottom() + 1 - size.height()));
+            a_Window->resize(size - frame);
+            a_Window->move(topLeft);
+            return;
+        }
+    }
+    // No room: at the bottom of the screen, a_Keep's top in sight above it.
+    const QSize size = wanted.boundedTo(area.size()).expandedTo(least).boundedTo(area.size());
+    a_Window->resize(size - frame);
+    a_Window->move(std::clamp(other.left(), area.left(), area.right() + 1 - size.width()),
+                   area.bottom() + 1 - size.height());
 }

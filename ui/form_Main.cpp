@@ -303,6 +303,7 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         QStringList notes = Init_AppFilePaths(a_ExeFullPath);
         f_IniFileFullPath = IniFileFullPath();
         f_Recorder.SetFolder(WorkRecordFolderOf(f_IniFileFullPath));
+        f_Recorder.SetIniFile(f_IniFileFullPath);
         // In the log, and where a log is kept of the program's run.
         f_Recorder.SetReport([this](const QString& a_Text) {
             DoProcess_WriteDebugMemo(a_Text);
@@ -367,6 +368,11 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
             DoProcess_AppendWorkRecord(entry);
         });
 
+    // What the log line and a dialogue's message say to do once the port
+    // went away: this window's own button.
+    f_IF_ForHardware->SetPortLostAdvice(
+        QStringLiteral("USB シリアルアダプターを差し直し、「%1」を押してください。")
+            .arg(btnComPort_Open->text()));
     f_IF_ForHardware->SetLogWriter(
         [this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
     f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
@@ -432,6 +438,10 @@ void TFormMain::closeEvent(QCloseEvent* a_Event) {
     if (f_Transfer && f_Transfer->IsRunning()) {
         f_Transfer->Cancel();
         f_IF_ForHardware->CloseComPort();
+    }
+    // The record window is no child of this one: it goes with it all the same.
+    if (f_FormWorkRecord) {
+        f_FormWorkRecord->close();
     }
     a_Event->accept();
 }
@@ -681,9 +691,10 @@ void TFormMain::DoProcess_TransferEnded(bool a_IsWrite, int a_RsPortNum,
 }
 
 void TFormMain::DoProcess_AppendWorkRecord(const TWorkRecordEntry& a_Entry) {
-    if (f_Recorder.Append(a_Entry) && f_FormWorkRecord != nullptr &&
-        f_FormWorkRecord->isVisible()) {
-        f_FormWorkRecord->DoProcess_Load();
+    // At once, not when the file watch tells: the message box that follows
+    // would hold it back.
+    if (f_Recorder.Append(a_Entry) && f_FormWorkRecord) {
+        f_FormWorkRecord->DoProcess_Follow();
     }
 }
 
@@ -708,12 +719,19 @@ bool TFormMain::DoProcess_SetWorkPlace(const QString& a_Place) {
 }
 
 void TFormMain::menuFile_WorkRecordClick() {
-    if (f_FormWorkRecord == nullptr) {
-        f_FormWorkRecord = new TFormWorkRecord(
+    if (!f_FormWorkRecord) {
+        f_FormWorkRecord = std::make_unique<TFormWorkRecord>(
             f_Dialogs, f_Recorder,
-            [this](const QString& a_Place) { return DoProcess_SetWorkPlace(a_Place); }, this);
+            [this](const QString& a_Place) { return DoProcess_SetWorkPlace(a_Place); });
+        f_FormWorkRecord->DoProcess_Load();
+        // Beside this window, its port and read/write controls in sight.
+        QRect keep = frameGeometry();
+        keep.setBottom(btnRsPortSettings_Write->mapToGlobal(QPoint(0, 0)).y() +
+                       btnRsPortSettings_Write->height() + btnRsPortSettings_Write->height() / 2);
+        PlaceBeside(f_FormWorkRecord.get(), this, keep, QSize(800, 400));
+    } else {
+        f_FormWorkRecord->DoProcess_Follow();
     }
-    f_FormWorkRecord->DoProcess_Load();
     f_FormWorkRecord->show();
     f_FormWorkRecord->raise();
     f_FormWorkRecord->activateWindow();

@@ -116,7 +116,7 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // "作業記録...": the place and the record, in a window that stays open
     // beside this one.
     void menuFile_WorkRecordClick();
-    TFormWorkRecord* FormWorkRecord() const { return f_FormWorkRecord; }
+    TFormWorkRecord* FormWorkRecord() const { return f_FormWorkRecord.get(); }
     // Takes a_Place for the work at hand: kept in the settings file, shown in
     // the title. False (after the error box) when the file would not take it.
     bool DoProcess_SetWorkPlace(const QString& a_Place);
@@ -207,7 +207,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
 
     std::unique_ptr<TSettingsTransfer> f_Transfer;
     TWorkRecorder f_Recorder;
-    TFormWorkRecord* f_FormWorkRecord = nullptr;
+    // A window of its own (no parent, so never kept above this one), closed
+    // and deleted with this one.
+    std::unique_ptr<TFormWorkRecord> f_FormWorkRecord;
     QTimer* tmrCtsLamp;
     QMetaObject::Connection f_IdleConnection;
 };

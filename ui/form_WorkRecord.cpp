@@ -3,29 +3,110 @@
 #include "AppVersion.h"
 #include "DialogSeam.h"
 #include "FileReplace.h"
+#include "IniFile.h"
+#include "PlainText.h"
 #include "WorkRecordCsv.h"
 #include "WorkReport.h"
 #include "WorkReportPdf.h"
 #include "wf_WorkRecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace {
 const QString kAllPlaces = QStringLiteral("（すべての場所）");
 const QString kNoPlace = QStringLiteral("（場所なし）");
 constexpr int kMaxPlaceLength = 100;
+// The rows looked at for the columns' widths: a screenful and more.
+constexpr int kFitRows = 200;
+// A value column is never widened past this many characters; its tooltip
+// holds the rest.
+constexpr int kMaxColumnChars = 40;
+
+// The date of the filter, typed as it is shown ("2026/12/19"): where the
+// digits filled a part and moved on by themselves, the separator typed
+// after them is that same step, not one more.
+class TDateBox : public QDateEdit {
+  public:
+    using QDateEdit::QDateEdit;
+
+  protected:
+    void keyPressEvent(QKeyEvent* a_Event) override {
+        const QString text = a_Event->text();
+        const bool separator = text == QStringLiteral("/") || text == QStringLiteral("-") ||
+                               text == QStringLiteral(".");
+        if (separator && f_MovedOn) {
+            f_MovedOn = false;
+            a_Event->accept();
+            return;
+        }
+        const int section = currentSectionIndex();
+        QDateEdit::keyPressEvent(a_Event);
+        f_MovedOn = !text.isEmpty() && text.front().isDigit() && currentSectionIndex() != section;
+    }
+    void focusInEvent(QFocusEvent* a_Event) override {
+        f_MovedOn = false;
+        QDateEdit::focusInEvent(a_Event);
+    }
+
+  private:
+    bool f_MovedOn = false;
+};
+
+// The record as the list draws it: a failed or interrupted entry in a
+// colour of its own with a mark beside its outcome (a mark, so that it
+// shows without colour too), and the tooltips as plain text.
+class TRecordLook : public QIdentityProxyModel {
+  public:
+    TRecordLook(QAbstractItemModel* a_Source, QObject* a_Parent) : QIdentityProxyModel(a_Parent) {
+        setSourceModel(a_Source);
+    }
+
+    QVariant data(const QModelIndex& a_Index, int a_Role) const override {
+        if (a_Role == Qt::ToolTipRole) {
+            const QString tip = QIdentityProxyModel::data(a_Index, a_Role).toString();
+            return tip.isEmpty() ? QVariant() : QVariant(PlainToolTip(tip));
+        }
+        if (a_Role != Qt::ForegroundRole && a_Role != Qt::DecorationRole) {
+            return QIdentityProxyModel::data(a_Index, a_Role);
+        }
+        const auto kind = static_cast<TWorkOutcomeKind>(
+            QIdentityProxyModel::data(a_Index, TWorkRecordTableModel::kOutcomeKindRole).toInt());
+        if (kind == TWorkOutcomeKind::Done) {
+            return {};
+        }
+        const bool failed = kind == TWorkOutcomeKind::Failed;
+        if (a_Role == Qt::ForegroundRole) {
+            return failed ? QColor(0xB0, 0x00, 0x00) : QColor(0x9A, 0x52, 0x00);
+        }
+        if (a_Index.column() != TWorkRecordTableModel::kOutcomeColumn) {
+            return {};
+        }
+        return QApplication::style()->standardIcon(failed ? QStyle::SP_MessageBoxCritical
+                                                          : QStyle::SP_MessageBoxWarning);
+    }
+};
+
 }  // namespace
 
 TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Recorder,
@@ -34,7 +115,8 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
       f_Dialogs(a_Dialogs),
       f_Recorder(a_Recorder),
       f_SetPlace(std::move(a_SetPlace)),
-      f_Model(this) {
+      f_Model(this),
+      f_Look(new TRecordLook(&f_Model, this)) {
     setWindowTitle(QStringLiteral("作業記録"));
     auto* layout = new QVBoxLayout(this);
 
@@ -57,30 +139,47 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
     filterRow->addWidget(cmbPlaceFilter);
     chkSince = new QCheckBox(QStringLiteral("この日以降:"), this);
     filterRow->addWidget(chkSince);
-    edtSince = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    edtSince = new TDateBox(QDate::currentDate().addMonths(-1), this);
     edtSince->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     edtSince->setCalendarPopup(true);
+    // The whole date beside the calendar's button, whatever the font.
+    edtSince->setMinimumWidth(edtSince->sizeHint().width() +
+                              edtSince->fontMetrics().averageCharWidth() * 2);
     filterRow->addWidget(edtSince);
     filterRow->addStretch(1);
     layout->addLayout(filterRow);
 
     lvRecord = new QTableView(this);
-    lvRecord->setModel(&f_Model);
+    lvRecord->setModel(f_Look);
     lvRecord->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvRecord->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRecord->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the buttons; the arrows move inside it.
+    lvRecord->setTabKeyNavigation(false);
     lvRecord->verticalHeader()->hide();
     // One line per entry at a fixed height: a year of entries lays out at once.
     lvRecord->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     lvRecord->setWordWrap(false);
     lvRecord->horizontalHeader()->setStretchLastSection(true);
-    // What was done and how it ended first; the values after (the CSV keeps
-    // its own order).
+    // When, where, what and how it ended first; the values after (the CSV
+    // keeps its own order).
     const int firstColumns[] = {0, 1, 5, 4, 6, 17, 19, 20, 18, 2, 3};
     for (int visual = 0; visual < static_cast<int>(std::size(firstColumns)); ++visual) {
         QHeaderView* header = lvRecord->horizontalHeader();
         header->moveSection(header->visualIndex(firstColumns[visual]), visual);
     }
     layout->addWidget(lvRecord, 1);
+
+    txtDetail = new QPlainTextEdit(this);
+    txtDetail->setReadOnly(true);
+    txtDetail->setTabChangesFocus(true);
+    // Read with the eyes, not a stop on the way to the buttons.
+    txtDetail->setFocusPolicy(Qt::ClickFocus);
+    txtDetail->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtDetail->setFixedHeight(txtDetail->fontMetrics().lineSpacing() * 4 +
+                              2 * txtDetail->frameWidth() +
+                              static_cast<int>(2 * txtDetail->document()->documentMargin()));
+    layout->addWidget(txtDetail);
 
     txtStatus = new QLabel(this);
     txtStatus->setTextFormat(Qt::PlainText);
@@ -110,13 +209,41 @@ TFormWorkRecord::TFormWorkRecord(TDialogSeam& a_Dialogs, TWorkRecorder& a_Record
             &TFormWorkRecord::DoProcess_ApplyFilter);
     connect(chkSince, &QCheckBox::toggled, this, &TFormWorkRecord::DoProcess_ApplyFilter);
     connect(edtSince, &QDateEdit::dateChanged, this, &TFormWorkRecord::DoProcess_ApplyFilter);
+    connect(lvRecord->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TFormWorkRecord::DoProcess_ShowDetail);
+    connect(&f_Watch, &TWorkRecordWatch::Changed, this, &TFormWorkRecord::DoProcess_Follow);
     resize(1200, 640);
 }
 
 void TFormWorkRecord::DoProcess_Load() {
-    TWorkRecordIndex record = IndexWorkRecord(f_Recorder.Folder());
-    f_Warnings = record.Warnings;
-    f_Model.SetRecord(std::move(record));
+    // Watched before it is read: nothing added in between goes unseen.
+    f_Watch.Watch(f_Recorder.Folder());
+    f_Model.SetRecord(IndexWorkRecord(f_Recorder.Folder()));
+    DoProcess_FillPlaces();
+    DoProcess_ApplyFilter();
+    DoProcess_FitColumns(true);
+}
+
+void TFormWorkRecord::DoProcess_Follow() {
+    const QStringList places = f_Model.Places();
+    const TWorkRecordChange change = f_Model.Follow(f_Recorder.Folder());
+    if (change == TWorkRecordChange::None) {
+        return;
+    }
+    if (f_Model.Places() != places) {
+        DoProcess_FillPlaces();
+    }
+    if (change == TWorkRecordChange::Reindexed) {
+        // The place chosen may be gone with the file that held it.
+        DoProcess_ApplyFilter();
+        DoProcess_FitColumns(true);
+        return;
+    }
+    DoProcess_ShowStatus();
+    DoProcess_FitColumns(false);
+}
+
+void TFormWorkRecord::DoProcess_FillPlaces() {
     const QString chosen =
         cmbPlaceFilter->currentIndex() > 0 ? cmbPlaceFilter->currentData().toString() : QString();
     const QSignalBlocker blocker(cmbPlaceFilter);
@@ -128,7 +255,6 @@ void TFormWorkRecord::DoProcess_Load() {
     if (!chosen.isNull()) {
         cmbPlaceFilter->setCurrentIndex(std::max(0, cmbPlaceFilter->findData(chosen)));
     }
-    DoProcess_ApplyFilter();
 }
 
 void TFormWorkRecord::DoProcess_ApplyFilter() {
@@ -141,6 +267,15 @@ void TFormWorkRecord::DoProcess_ApplyFilter() {
         filter.Since = edtSince->date();
     }
     f_Model.SetFilter(filter);
+    if (f_Model.rowCount() > 0) {
+        // The newest entry, whole, below the list.
+        lvRecord->setCurrentIndex(f_Look->index(0, TWorkRecordTableModel::kTimeColumn));
+    }
+    DoProcess_ShowStatus();
+    DoProcess_ShowDetail();
+}
+
+void TFormWorkRecord::DoProcess_ShowStatus() {
     const bool shown = f_Model.rowCount() > 0;
     // Nothing to hand over: no empty export.
     btnExportCsv->setEnabled(shown);
@@ -152,10 +287,69 @@ void TFormWorkRecord::DoProcess_ApplyFilter() {
         status += u'\n' + WorkRecordNoMatchText(f_Model.Places())
                               .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
-    for (const QString& warning : std::as_const(f_Warnings)) {
+    for (const QString& warning : f_Model.Warnings()) {
         status += u'\n' + warning;
     }
+    if (!f_ExportNote.isEmpty()) {
+        status += u'\n' + f_ExportNote;
+    }
     txtStatus->setText(status);
+}
+
+void TFormWorkRecord::DoProcess_ShowDetail() {
+    txtDetail->setPlainText(f_Model.DetailText(lvRecord->currentIndex().row()));
+}
+
+void TFormWorkRecord::DoProcess_FitColumns(bool a_First) {
+    QHeaderView* header = lvRecord->horizontalHeader();
+    const QFontMetrics headerFont = header->fontMetrics();
+    const QFontMetrics cellFont = lvRecord->fontMetrics();
+    // Room around a text as the style draws a heading and a cell, and a
+    // little more, so that nothing touches the next column.
+    const int headerRoom = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                           headerFont.averageCharWidth() * 2;
+    const int cellRoom = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvRecord) +
+                         cellFont.averageCharWidth() * 2;
+    const int iconRoom = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, lvRecord) +
+                         cellFont.averageCharWidth();
+    const int rows = std::min(f_Model.rowCount(), kFitRows);
+    for (int column = 0; column < f_Model.columnCount(); ++column) {
+        int width =
+            headerFont.horizontalAdvance(f_Model.headerData(column, Qt::Horizontal).toString()) +
+            headerRoom;
+        // The time and how it ended whole; a long name or value is cut, its
+        // tooltip and the detail below hold it.
+        const bool whole = column == TWorkRecordTableModel::kTimeColumn ||
+                           column == TWorkRecordTableModel::kOutcomeColumn;
+        const int cap =
+            whole ? std::numeric_limits<int>::max() : cellFont.averageCharWidth() * kMaxColumnChars;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = f_Model.index(row, column);
+            int text = 0;
+            if (column == TWorkRecordTableModel::kOutcomeColumn) {
+                // The first line whole, and after it what room there is of
+                // the rest, its cut shown by the ellipsis.
+                const QString outcome = index.data(Qt::ToolTipRole).toString();
+                const QString first = outcome.section(QStringLiteral("\r\n"), 0, 0);
+                text = cellFont.horizontalAdvance(first);
+                if (first.size() < outcome.size()) {
+                    text = std::max(text + cellFont.horizontalAdvance(QStringLiteral(" …")),
+                                    std::min(cellFont.horizontalAdvance(index.data().toString()),
+                                             cellFont.averageCharWidth() * kMaxColumnChars));
+                }
+                if (index.data(TWorkRecordTableModel::kOutcomeKindRole).toInt() !=
+                    static_cast<int>(TWorkOutcomeKind::Done)) {
+                    text += iconRoom;
+                }
+            } else {
+                text = cellFont.horizontalAdvance(index.data().toString());
+            }
+            width = std::max(width, std::min(cap, text + cellRoom));
+        }
+        if (a_First || width > lvRecord->columnWidth(column)) {
+            lvRecord->setColumnWidth(column, width);
+        }
+    }
 }
 
 void TFormWorkRecord::btnPlaceSetClick() {
@@ -166,29 +360,30 @@ void TFormWorkRecord::btnPlaceSetClick() {
 }
 
 void TFormWorkRecord::btnExportCsvClick() {
-    DoProcess_Export(false);
+    DoProcess_Export(TWorkExport::Csv);
 }
 
 void TFormWorkRecord::btnExportPdfClick() {
-    DoProcess_Export(true);
+    DoProcess_Export(TWorkExport::Pdf);
 }
 
-void TFormWorkRecord::DoProcess_Export(bool a_Pdf) {
+void TFormWorkRecord::DoProcess_Export(TWorkExport a_Export) {
     if (f_Model.rowCount() == 0) {
         return;  // the buttons are off while nothing is shown
     }
-    QString path =
-        QDir::home().filePath(QStringLiteral("pjconfig-record-%1.%2")
-                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
-                                       a_Pdf ? QStringLiteral("pdf") : QStringLiteral("csv")));
+    const bool pdf = a_Export == TWorkExport::Pdf;
+    QString path = QDir(WorkExportFolder(f_Recorder.IniFile(), a_Export))
+                       .filePath(QStringLiteral("pjconfig-record-%1.%2")
+                                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+                                          pdf ? QStringLiteral("pdf") : QStringLiteral("csv")));
     if (!f_Dialogs.AskSaveFileName(
-            a_Pdf ? QStringLiteral("報告書（PDF）を書き出す") : QStringLiteral("CSV に書き出す"),
-            a_Pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"), path)) {
+            pdf ? QStringLiteral("報告書（PDF）を書き出す") : QStringLiteral("CSV に書き出す"),
+            pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"), path)) {
         return;
     }
     const QList<TWorkRecordEntry> entries = f_Model.ShownEntries();
     QByteArray bytes;
-    if (a_Pdf) {
+    if (pdf) {
         TWorkReportInfo info;
         info.Site = WorkReportSite(entries, f_Model.Filter().Place);
         info.Version = QStringLiteral(PJCONFIG_FILE_VERSION);
@@ -204,6 +399,18 @@ void TFormWorkRecord::DoProcess_Export(bool a_Pdf) {
             QStringLiteral("エラー"));
         return;
     }
+    // The next export of this kind starts where this one went.
+    f_ExportNote.clear();
+    if (!f_Recorder.IniFile().isEmpty()) {
+        try {
+            SaveWorkExportFolder(f_Recorder.IniFile(), a_Export, QFileInfo(path).absolutePath());
+        } catch (const EIniFileError& e) {
+            f_ExportNote =
+                QStringLiteral("書き出し先のフォルダーは設定ファイルに残せませんでした: %1")
+                    .arg(e.Message());
+        }
+    }
+    DoProcess_ShowStatus();
     f_Dialogs.ShowInformation(
         QStringLiteral("%1 件を書き出しました: %2").arg(entries.size()).arg(DisplayFilePath(path)),
         QStringLiteral("情報"));

@@ -339,7 +339,8 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
         // Which port, and the system's reason: the operator can act on both.
         f_FailureText = kMsg_PjSendFailed + QStringLiteral("\r\n") +
                         Tmod_IF_ForHardware::ComPortOpenFailureText(
-                            a_ComPort, f_Link.ComPort()->OpenErrorString(), QString());
+                            a_ComPort, f_Link.ComPort()->OpenError(),
+                            f_Link.ComPort()->OpenErrorString(), QString());
         return false;
     }
     if (!f_Link.SendTestCmd(first.Request)) {

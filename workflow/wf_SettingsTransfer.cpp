@@ -43,6 +43,10 @@ const QString kLogErased =
 constexpr int kAllSteps = 7;
 constexpr int kStepsWithoutSetting = 2;
 
+// Goes below a failure when the port went away during the dialogue, with
+// the link's advice on what to do.
+const QString kPortLost = QStringLiteral("通信ポートが切断されました。");
+
 const QString kReadInterrupted = QStringLiteral("読み込みを中断しました。\r\n");
 const QString kWriteInterrupted = QStringLiteral("書き込みを中断しました。\r\n");
 const QString kNothingSent = QStringLiteral("対象機器には何も送信していません。");
@@ -165,6 +169,12 @@ TSettingsTransfer::TResult TSettingsTransfer::DoProcess_Transfer(TKind a_Kind) {
         } else {
             f_FailureText = a_Kind == TKind::Read ? DoProcess_ReadSteps(rsPortNum)
                                                   : DoProcess_WriteSteps(rsPortNum);
+        }
+        // The step failed because the port went away (the adapter pulled):
+        // the message says so, and what to do.
+        if (!f_FailureText.isEmpty() && f_StartSent && !f_Cancelled && !f_Interrupted &&
+            !link.IsPortOpen()) {
+            f_FailureText += QStringLiteral("\r\n") + kPortLost + link.PortLostAdvice();
         }
     } catch (...) {
         // The mode is still ended and the operator still told; an unknown

@@ -3,6 +3,7 @@
 #include "CL_TextEscape.h"
 #include "CL_cls_PjSettings.h"
 #include "IniFile.h"
+#include "MyAppData.h"
 #include "wf_Compare.h"
 #include "wf_MainView.h"
 
@@ -11,6 +12,10 @@
 namespace {
 const QString kSection = QStringLiteral("WorkRecord");
 const QString kKey_Place = QStringLiteral("Place");
+
+QString ExportKey(TWorkExport a_Export) {
+    return a_Export == TWorkExport::Pdf ? QStringLiteral("PdfFolder") : QStringLiteral("CsvFolder");
+}
 }  // namespace
 
 QString WorkRecordFolderOf(const QString& a_IniFileFullPath) {
@@ -24,6 +29,30 @@ QString LoadWorkPlace(const QString& a_IniFileFullPath) {
 QString SaveWorkPlace(const QString& a_IniFileFullPath, const QString& a_Place) {
     return UpdateIniFile(a_IniFileFullPath, [&a_Place](TIniFileImage& a_Ini) {
         a_Ini.WriteString(kSection, kKey_Place, a_Place);
+    });
+}
+
+QString WorkExportFolder(const QString& a_IniFileFullPath, TWorkExport a_Export) {
+    QString folder;
+    if (!a_IniFileFullPath.isEmpty()) {
+        try {
+            folder = TIniFileImage::FromFile(a_IniFileFullPath)
+                         .ReadString(kSection, ExportKey(a_Export), QString());
+        } catch (const EIniFileError&) {
+            folder.clear();  // the export itself does not depend on it
+        }
+    }
+    // A folder since removed or unplugged (a USB stick) is no place to start.
+    if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir()) {
+        return folder;
+    }
+    return LogSaveFolder();
+}
+
+QString SaveWorkExportFolder(const QString& a_IniFileFullPath, TWorkExport a_Export,
+                             const QString& a_Folder) {
+    return UpdateIniFile(a_IniFileFullPath, [&](TIniFileImage& a_Ini) {
+        a_Ini.WriteString(kSection, ExportKey(a_Export), a_Folder);
     });
 }
 

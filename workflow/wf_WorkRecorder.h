@@ -27,6 +27,20 @@ QString LoadWorkPlace(const QString& a_IniFileFullPath);
 // Throws EIniFileError.
 QString SaveWorkPlace(const QString& a_IniFileFullPath, const QString& a_Place);
 
+// The record's exports from the window, each with the folder it last wrote
+// to.
+enum class TWorkExport { Csv, Pdf };
+// Where an export's save dialog starts: the folder it last wrote to (kept
+// in the settings file) while that is a folder, else where "ログを保存..."
+// starts (LogSaveFolder). A settings file that cannot be read leaves the
+// latter.
+QString WorkExportFolder(const QString& a_IniFileFullPath, TWorkExport a_Export);
+// Keeps a_Folder as the folder a_Export last wrote to; the file is written
+// only when that changes it. The owner note of the save, if any. Throws
+// EIniFileError.
+QString SaveWorkExportFolder(const QString& a_IniFileFullPath, TWorkExport a_Export,
+                             const QString& a_Folder);
+
 // The main window's title with the place of the work at hand, so that room
 // B's work is not recorded as room A's; a_Caption alone without a place.
 QString CaptionWithPlace(const QString& a_Caption, const QString& a_Place);
@@ -37,6 +51,10 @@ class TWorkRecorder {
 
     void SetFolder(const QString& a_Folder) { f_Folder = a_Folder; }
     const QString& Folder() const { return f_Folder; }
+    // The settings file that keeps the place and the exports' folders;
+    // empty for none.
+    void SetIniFile(const QString& a_IniFileFullPath) { f_IniFile = a_IniFileFullPath; }
+    const QString& IniFile() const { return f_IniFile; }
     void SetPlace(const QString& a_Place) { f_Place = a_Place; }
     const QString& Place() const { return f_Place; }
     // Saves a_Place to the settings file (SaveWorkPlace) and makes it the
@@ -55,6 +73,7 @@ class TWorkRecorder {
 
   private:
     QString f_Folder;
+    QString f_IniFile;
     QString f_Place;
     TReport f_Report;
 };

@@ -230,7 +230,7 @@ void TestCliProbe::portThatDoesNotOpen() {
     const QString missing = f_Dir->filePath("no-such-port");
     const TRun run = Run({"--json", "probe", "--port", missing, "--setting", "EPSON"});
     QCOMPARE(run.Exit, 1);
-    const QString named = QStringLiteral("通信ポート %1 を開けませんでした（").arg(missing);
+    const QString named = QStringLiteral("通信ポート %1 を開けませんでした: ").arg(missing);
     QVERIFY2(run.Err.contains(named), qPrintable(run.Err));
     const QJsonObject object = QJsonDocument::fromJson(run.Out.toUtf8()).object();
     QVERIFY2(object["error"].toString().contains(named), qPrintable(run.Out));

@@ -97,6 +97,7 @@ class TestDispatch : public QObject {
   private slots:
     void init();
     void cleanup();
+    void openFailureText_data();
     void openFailureText();
     void accessHint_data();
     void accessHint();
@@ -821,13 +822,50 @@ void TestDispatch::cmdStrForSend() {
     QCOMPARE(Tmod_IF_ForHardware::GetCmdStr_ForSend(cmd), field);
 }
 
+void TestDispatch::openFailureText_data() {
+    // The line reads as the rest of the log: Japanese first, the system's
+    // English text kept as the detail, a full stop at the end.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("missing") << int(QSerialPort::DeviceNotFoundError) << "No such file or directory"
+                             << QString()
+                             << QStringLiteral(
+                                    "通信ポート /dev/ttyUSB0 を開けませんでした: "
+                                    "ポートが見つかりません"
+                                    "（詳細: No such file or directory）。");
+    QTest::newRow("denied, with the hint")
+        << int(QSerialPort::PermissionError) << "Permission denied"
+        << "hint"
+        << QStringLiteral(
+               "通信ポート /dev/ttyUSB0 を開けませんでした: "
+               "ポートを使う権限がないか、他のプログラムが使用中です"
+               "（詳細: Permission denied）。hint。");
+    QTest::newRow("a hint that ends itself")
+        << int(QSerialPort::PermissionError) << "Permission denied"
+        << "hint。"
+        << QStringLiteral(
+               "通信ポート /dev/ttyUSB0 を開けませんでした: "
+               "ポートを使う権限がないか、他のプログラムが使用中です"
+               "（詳細: Permission denied）。hint。");
+    QTest::newRow("already Japanese")
+        << int(QSerialPort::OpenError) << "受信の設定ができません" << QString()
+        << QStringLiteral(
+               "通信ポート /dev/ttyUSB0 を開けませんでした: "
+               "受信の設定ができません。");
+    QTest::newRow("no reason") << int(QSerialPort::UnknownError) << QString() << QString()
+                               << QStringLiteral("通信ポート /dev/ttyUSB0 を開けませんでした。");
+}
+
 void TestDispatch::openFailureText() {
-    using L = Tmod_IF_ForHardware;
-    QCOMPARE(
-        L::ComPortOpenFailureText("/dev/ttyUSB0", "No such file or directory", QString()),
-        QStringLiteral("通信ポート /dev/ttyUSB0 を開けませんでした（No such file or directory）"));
-    QCOMPARE(L::ComPortOpenFailureText("ttyUSB0", "Permission denied", "hint"),
-             QStringLiteral("通信ポート ttyUSB0 を開けませんでした（Permission denied）。hint"));
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QFETCH(QString, hint);
+    QFETCH(QString, line);
+    QCOMPARE(Tmod_IF_ForHardware::ComPortOpenFailureText(
+                 "/dev/ttyUSB0", static_cast<QSerialPort::SerialPortError>(error), reason, hint),
+             line);
 }
 
 void TestDispatch::accessHint_data() {

@@ -17,6 +17,8 @@
 
 namespace {
 
+const QString kAdvice = QStringLiteral("アダプターを差し直してください。");
+
 using TLinkCall = std::function<bool(Tmod_IF_ForHardware&)>;
 
 struct TCommandCase {
@@ -293,6 +295,7 @@ void TestLinkDevice::init() {
     f_Link->SetPjSettings_ReadTemp(f_ReadTemp);
     f_Link->SetEnvSetting("KTR-PV71A");
     f_Link->SetLogWriter([this](const QString& a_Line) { f_Log << a_Line; });
+    f_Link->SetPortLostAdvice(kAdvice);
     QVERIFY(Open());
 }
 
@@ -578,10 +581,14 @@ void TestLinkDevice::hangUpDuringWait() {
     QCOMPARE(disconnects.size(), 1);
     // What happened first; the system's text (a modem-line query on a pty
     // that hung up) only as the detail.
-    QVERIFY2(disconnects.first().startsWith(Tmod_IF_ForHardware::ConnectionLostText(QString())),
-             qPrintable(disconnects.first()));
-    QVERIFY2(!disconnects.first().contains(QStringLiteral("切断されました（")),
-             qPrintable(disconnects.first()));
+    const QString lostLine = disconnects.first();
+    QVERIFY2(lostLine.startsWith(QStringLiteral(
+                 "通信ポートが切断されました。ケーブルやアダプターが外れたか、相手側が切断しまし"
+                 "た（詳細: ")),
+             qPrintable(lostLine));
+    QVERIFY2(!lostLine.contains(QStringLiteral("切断されました（")), qPrintable(lostLine));
+    // What to do, as the host says it, and a full stop as the other lines.
+    QVERIFY2(lostLine.endsWith(QStringLiteral("）。") + kAdvice), qPrintable(lostLine));
     QVERIFY(!f_Link->SendCmd_ForRun_RequestSysPowerStat());
     QVERIFY(f_Link->CloseComPort());
 

@@ -87,6 +87,7 @@ class TestWorkRecord : public QObject {
     void oneFilePerYearAndTheFilter();
     void largeFileReadInPiecesInOrder();
     void indexHoldsWhatTheWholeReadHolds();
+    void indexFollowsTheFiles();
     void csvMatchesTheGoldenFile();
     void readSkipsWhatIsNoRecordFile_data();
     void readSkipsWhatIsNoRecordFile();
@@ -420,6 +421,68 @@ void TestWorkRecord::indexHoldsWhatTheWholeReadHolds() {
     QCOMPARE(index.Places().first(), QStringLiteral("B"));
     QCOMPARE(index.Places().size(), 1 + 7 + 2);
     QCOMPARE(index.Places().last(), QStringLiteral("\\x07C"));
+}
+
+void TestWorkRecord::indexFollowsTheFiles() {
+    // The open window follows the record: what was appended is added after
+    // the entries it has, a line still being written waits for its end, and
+    // a file that shrank or was replaced is read again.
+    QTemporaryDir dir;
+    const QString path = FileOf(dir.path());
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch, QStringLiteral("A"))), QString());
+    TWorkRecordIndex index = IndexWorkRecord(dir.path());
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::None);
+
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch.addSecs(60), QStringLiteral("B"))),
+             QString());
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Appended);
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(index.Place(1), QStringLiteral("B"));
+    QCOMPARE(index.Entry(1).Time, kMarch.addSecs(60));
+    QCOMPARE(index.Places(), (QStringList{"A", "B"}));
+
+    // Half a line: not an entry yet, and no warning either.
+    const QByteArray third = WorkRecordLine(SampleEntry(kMarch.addSecs(120), QStringLiteral("C")));
+    WriteAll(path, ReadAll(path) + third.left(30));
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::None);
+    QCOMPARE(index.size(), 2);
+    WriteAll(path, ReadAll(path) + third.mid(30));
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Appended);
+    QCOMPARE(index.size(), 3);
+    QCOMPARE(index.Entry(2).Place, QStringLiteral("C"));
+    QCOMPARE(index.Warnings, QStringList());
+
+    // A new year's file comes after.
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch.addYears(1), QStringLiteral("D"))),
+             QString());
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Appended);
+    QCOMPARE(index.size(), 4);
+    QCOMPARE(index.Entry(3).Time, kMarch.addYears(1));
+    // An entry of the year before now goes before the new year's.
+    QCOMPARE(AppendWorkRecord(dir.path(), SampleEntry(kMarch.addDays(1), QStringLiteral("E"))),
+             QString());
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
+    QCOMPARE(index.size(), 5);
+    QCOMPARE(index.Place(3), QStringLiteral("E"));
+    QCOMPARE(index.Place(4), QStringLiteral("D"));
+
+    // Replaced by a longer file that holds other lines: read again.
+    WriteAll(path,
+             WorkRecordLine(SampleEntry(kMarch, QStringLiteral("X"))) + third + third + third);
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
+    QCOMPARE(index.size(), 5);
+    QCOMPARE(index.Place(0), QStringLiteral("X"));
+    // Shrunk: read again, the places with it.
+    WriteAll(path, third);
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(index.Places(), (QStringList{"C", "D"}));
+    // Gone.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(index.Follow(dir.path()), TWorkRecordChange::Reindexed);
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(index.Entry(0).Place, QStringLiteral("D"));
 }
 
 void TestWorkRecord::csvMatchesTheGoldenFile() {

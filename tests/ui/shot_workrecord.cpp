@@ -48,6 +48,8 @@ void AddSampleRecord(const QString& a_Folder) {
          u"書き込みに失敗しました。\r\n設定値の送信に失敗しました。（2-3）", false},
         {14, u"3F 会議室B", 1, TWorkOperation::Write, true, u"成功", false},
         {15, u"3F 会議室B", 1, TWorkOperation::Read, true, u"成功", true},
+        {22, u"3F 会議室B", 2, TWorkOperation::Read, true, u"キャンセル", false},
+        {28, u"4F 研修室", 0, TWorkOperation::Probe, false, u"一致する設定はありません。", false},
         {31, u"4F 研修室", 1, TWorkOperation::Write, false, u"成功", false},
         {32, u"4F 研修室", 2, TWorkOperation::WriteVerify, true, u"成功", true},
     };
@@ -63,8 +65,9 @@ void AddSampleRecord(const QString& a_Folder) {
         entry.Params = step.Epson ? epson : sony;
         entry.Commands = step.Epson ? epsonCmds : sonyCmds;
         entry.Outcome = QString::fromUtf16(step.Outcome);
-        if (step.Operation == TWorkOperation::Read ||
-            step.Operation == TWorkOperation::WriteVerify) {
+        if ((step.Operation == TWorkOperation::Read ||
+             step.Operation == TWorkOperation::WriteVerify) &&
+            entry.IsDone()) {
             entry.ComparedWith = entry.Setting;
             entry.Equal = step.Equal;
             if (!step.Equal) {
@@ -73,6 +76,13 @@ void AddSampleRecord(const QString& a_Folder) {
                 entry.ComparedWith = QStringLiteral("Sony");
                 entry.Params[0] = QStringLiteral("19200 bps");
             }
+        }
+        if (!entry.IsDone() && step.Operation != TWorkOperation::Write) {
+            // A read that did not finish, a probe without a match: nothing
+            // found to name.
+            entry.Setting.clear();
+            entry.Params.clear();
+            entry.Commands.clear();
         }
         const QString failure = AppendWorkRecord(a_Folder, entry);
         if (!failure.isEmpty()) {
@@ -98,9 +108,18 @@ int main(int argc, char* argv[]) {
     recorder.SetPlace(QStringLiteral("4F 研修室"));
     TFormWorkRecord form(dialogs, recorder, {});
     form.DoProcess_Load();
-    form.resize(1260, 560);
-    form.lvRecord->resizeColumnsToContents();
+    form.resize(1260, 700);
     form.move(10, 10);
     form.show();
+    // The failed write chosen: its message whole below the list.
+    for (int row = 0; row < form.lvRecord->model()->rowCount(); ++row) {
+        const QModelIndex index = form.lvRecord->model()->index(row, 0);
+        if (index.data(TWorkRecordTableModel::kOutcomeKindRole).toInt() ==
+                static_cast<int>(TWorkOutcomeKind::Failed) &&
+            index.data().toString().endsWith(QStringLiteral("09:24:00"))) {
+            form.lvRecord->setCurrentIndex(index);
+            break;
+        }
+    }
     return QApplication::exec();
 }

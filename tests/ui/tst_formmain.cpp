@@ -54,6 +54,7 @@ class TestFormMain : public QObject {
     void commandMemoFollowsTheRow();
     void addReadSettingsAtTheLimit();
     void failedOpenLogsWhy();
+    void lostPortSaysWhatToDo();
     void logLinesGoToTheShowingPane();
     void closingWhileWaitingEndsTheDialogue_data();
     void closingWhileWaitingEndsTheDialogue();
@@ -424,8 +425,41 @@ void TestFormMain::failedOpenLogsWhy() {
     const QStringList log = LogTexts(f_App->Form->memoLog);
     QCOMPARE(log.size(), 1);
     QVERIFY2(log[0].contains(f_App->Dir.filePath("no-such-port")), qPrintable(log[0]));
+    // Read as the rest of the log: the reason in Japanese, the system's
+    // text as the detail, a full stop.
+    QVERIFY2(log[0].contains(QStringLiteral("ポートが見つかりません（詳細: ")) &&
+                 log[0].endsWith(QStringLiteral("）。")),
+             qPrintable(log[0]));
     Idle();
     QVERIFY(f_App->Form->btnComPort_Open->isEnabled());
+}
+
+void TestFormMain::lostPortSaysWhatToDo() {
+    // The adapter pulled during a read: the log and the message say what
+    // happened and what to do, with the caption of the button to press.
+    f_App->Sim.SetStoredComField(1, QStringLiteral("091010501"));
+    QVERIFY(Start());
+    f_App->Form->btnComPort_OpenClick();
+    QVERIFY(f_App->Form->IsComPortOpenBtnOn());
+    TSimFaults faults;
+    faults.HangUpAfterFrames = 4;  // mode start, ?COM, ?PON answered; ?POF not
+    f_App->Sim.SetFaults(faults);
+    f_App->Dialogs.QueueYesNo(true);
+    f_App->Form->btnRsPortSettings_ReadClick();
+    const QString advice =
+        QStringLiteral("USB シリアルアダプターを差し直し、「%1」を押してください。")
+            .arg(f_App->Form->btnComPort_Open->text());
+    QCOMPARE(f_App->Form->btnComPort_Open->text(), QStringLiteral("Open"));
+    const QStringList errors = f_App->Dialogs.Texts(TDialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0],
+             QStringLiteral("読み込みに失敗しました。\r\n設定値の送信に失敗しました。（2-2）"
+                            "\r\n通信ポートが切断されました。") +
+                 advice);
+    const QStringList lost =
+        LogTexts(f_App->Form->memoLog).filter(QStringLiteral("通信ポートが切断されました"));
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(lost[0].endsWith(QStringLiteral("。") + advice), qPrintable(lost[0]));
 }
 
 void TestFormMain::logLinesGoToTheShowingPane() {

@@ -124,7 +124,8 @@ void TestLogPane::longLineWrapsInThePane() {
     TLogPane* target = Show(pane);
     QVERIFY(QTest::qWaitForWindowExposed(target->window()));
     const QString text = Tmod_IF_ForHardware::ComPortOpenFailureText(
-        QStringLiteral("/dev/ttyUSB0"), QStringLiteral("許可がありません"),
+        QStringLiteral("/dev/ttyUSB0"), QSerialPort::PermissionError,
+        QStringLiteral("Permission denied"),
         Tmod_IF_ForHardware::ComPortAccessHint(QStringLiteral("/nonexistent/ttyUSB0")));
     QVERIFY2(text.contains(QStringLiteral("グループ dialout に参加してください")),
              qPrintable(text));

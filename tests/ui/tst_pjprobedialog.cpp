@@ -349,7 +349,7 @@ void TestPjProbeDialog::portThatWillNotOpen() {
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(kMsg_PjSendFailed + QStringLiteral("\r\n通信ポート ") +
                                        f_App->Dir.filePath("no-such-port") +
-                                       QStringLiteral(" を開けませんでした（")),
+                                       QStringLiteral(" を開けませんでした: ")),
              qPrintable(errors.first()));
     QVERIFY(!WasWritten(f_App->IniPath()));
 }

@@ -320,7 +320,7 @@ void TestPjProbe::portThatWillNotOpen() {
              TPjProbe::TResult::Failed);
     // Which port, and the system's reason for it.
     QVERIFY2(probe.FailureText().startsWith(kMsg_PjSendFailed +
-                                            QStringLiteral("\r\n通信ポート %1 を開けませんでした（")
+                                            QStringLiteral("\r\n通信ポート %1 を開けませんでした: ")
                                                 .arg(dir.filePath(QStringLiteral("no-such-port")))),
              qPrintable(probe.FailureText()));
     QCOMPARE(host.Shown, QList<int>{1});  // only the skipped one has a result
