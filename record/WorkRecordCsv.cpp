@@ -1,5 +1,7 @@
 #include "WorkRecordCsv.h"
 
+#include "WorkReport.h"
+
 namespace {
 
 QString CsvField(QString a_Text) {
@@ -65,7 +67,7 @@ QStringList WorkRecordValues(const TWorkRecordEntry& a_Entry) {
            << (a_Entry.Equal.has_value()
                    ? (*a_Entry.Equal ? QStringLiteral("一致") : QStringLiteral("相違"))
                    : QString())
-           << a_Entry.Differences.join(QStringLiteral(" "));
+           << WorkDifferenceCaptions(a_Entry.Differences);
     return values;
 }
 

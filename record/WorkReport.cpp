@@ -144,9 +144,7 @@ QString WorkPortStateHeading(const TPortState& a_State) {
                : QStringLiteral("RS-232C-%1　設定なし（%2）").arg(a_State.RsPort).arg(entry.Model);
 }
 
-namespace {
-
-QString DifferenceCaptions(const QStringList& a_Keys) {
+QString WorkDifferenceCaptions(const QStringList& a_Keys) {
     QStringList captions;
     for (const QString& key : a_Keys) {
         captions << WorkDifferenceCaption(key);
@@ -154,7 +152,7 @@ QString DifferenceCaptions(const QStringList& a_Keys) {
     return captions.join(QStringLiteral("、"));
 }
 
-}  // namespace
+namespace {}  // namespace
 
 QStringList WorkPortStateLines(const TPortState& a_State) {
     const TWorkRecordEntry& entry = a_State.Entry;
@@ -184,7 +182,7 @@ QStringList WorkPortStateLines(const TPortState& a_State) {
                      .arg(WorkReportTimeText(a_State.ConfirmedAt));
     } else if (entry.Equal == false) {
         lines << QStringLiteral("確認: 書き込み直後の読み込みで相違（%1）")
-                     .arg(DifferenceCaptions(entry.Differences));
+                     .arg(WorkDifferenceCaptions(entry.Differences));
     } else if (entry.Committed) {
         lines << QStringLiteral("確認: 未確認（書き込み後の確認は完了していません）");
     } else {

@@ -73,6 +73,8 @@ QString WorkPortSummary(const TPortState& a_State);
 // captions its row: "Baudrate" is "ボーレート", "Cmd_PowerOn" "状態制御（電源ON）".
 // A key this program does not know is named as "記録の項目「…」".
 QString WorkDifferenceCaption(const QString& a_Key);
+// Several, joined by "、", as the window, the CSV and the report list them.
+QString WorkDifferenceCaptions(const QStringList& a_Keys);
 // An entry's differences, one line each, "項目: 対象機器の値 ／ 「NEC」の値":
 // the record keeps the values of one side only (a read: the device's; a
 // write with verify: what was written), the other is "（記録なし）".

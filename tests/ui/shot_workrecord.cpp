@@ -71,7 +71,7 @@ void AddSampleRecord(const QString& a_Folder) {
             entry.ComparedWith = entry.Setting;
             entry.Equal = step.Equal;
             if (!step.Equal) {
-                entry.Setting = QStringLiteral("<ポート1から読み込んだ設定>");
+                entry.Setting = QStringLiteral("ライブラリにない設定");
                 entry.Differences = {QStringLiteral("ID"), QStringLiteral("Baudrate")};
                 entry.ComparedWith = QStringLiteral("Sony");
                 entry.Params[0] = QStringLiteral("19200 bps");
