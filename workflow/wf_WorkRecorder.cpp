@@ -16,6 +16,16 @@ const QString kKey_Place = QStringLiteral("Place");
 QString ExportKey(TWorkExport a_Export) {
     return a_Export == TWorkExport::Pdf ? QStringLiteral("PdfFolder") : QStringLiteral("CsvFolder");
 }
+
+// The names of the settings a probe's run matched, in the run's order.
+QStringList MatchedNames(const TPjProbe& a_Probe) {
+    QStringList names;
+    for (const int row : a_Probe.MatchedRows()) {
+        names << a_Probe.Rows().at(row).PjSettingName;
+    }
+    return names;
+}
+
 }  // namespace
 
 QString WorkRecordFolderOf(const QString& a_IniFileFullPath) {
@@ -163,11 +173,7 @@ void SetRecordOutcome(TWorkRecordEntry& a_Entry, const QString& a_FailureText, b
 void SetProbeRecord(TWorkRecordEntry& a_Entry, const TPjProbe& a_Probe, TPjProbe::TResult a_Result,
                     const TPjSettingsList& a_Library) {
     const QList<int> matched = a_Probe.MatchedRows();
-    QStringList names;
-    for (const int row : matched) {
-        names << a_Probe.Rows().at(row).PjSettingName;
-    }
-    a_Entry.Setting = names.join(QStringLiteral("、"));
+    a_Entry.Setting = MatchedNames(a_Probe).join(QStringLiteral("、"));
     a_Entry.Params.clear();
     a_Entry.Commands.clear();
     if (matched.size() == 1) {
@@ -213,13 +219,11 @@ bool ProbeReachedPort(const TPjProbe& a_Probe, TPjProbe::TResult a_Result) {
 }
 
 QString ProbeInterruptedOutcome(const TPjProbe& a_Probe) {
-    QStringList names;
-    for (const int row : a_Probe.MatchedRows()) {
-        names << EscapeControls(a_Probe.Rows().at(row).PjSettingName);
-    }
+    // Shown on a terminal as well as recorded: escaped, as every name there.
+    const QString names = EscapeControls(MatchedNames(a_Probe).join(QStringLiteral("、")));
     const QString head = QStringLiteral("中断しました。\r\n");
     if (names.isEmpty()) {
         return head + QStringLiteral("中断までに一致した設定はありません。");
     }
-    return head + QStringLiteral("中断までに一致した設定：") + names.join(QStringLiteral("、"));
+    return head + QStringLiteral("中断までに一致した設定：") + names;
 }
