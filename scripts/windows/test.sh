@@ -44,20 +44,9 @@ bash scripts/windows/wine-run.sh cmd /c exit >/dev/null
 
 bash scripts/windows/e2e.sh "$dir"
 # Both styles Windows picks from: 11 on Windows 11, Vista (Qt's default)
-# on Windows 10. Under Wine a read in the window now and then stalls and
-# never ends (exit status 3; see the README): said, and tried once more.
-window() {
-  local status=0
-  bash scripts/windows/window.sh "$dir" "$@" || status=$?
-  if [ "$status" = 3 ]; then
-    echo "== window.sh: the read stalled under Wine (a known open problem, see the README); once more"
-    bash scripts/windows/window.sh "$dir" "$@"
-  elif [ "$status" != 0 ]; then
-    return "$status"
-  fi
-}
-window --style windows11
-window --style windowsvista
+# on Windows 10. A read that stalls fails (window.sh exit status 3).
+bash scripts/windows/window.sh "$dir" --style windows11
+bash scripts/windows/window.sh "$dir" --style windowsvista
 bash scripts/windows/package.sh --check
 s=$((SECONDS - started))
 echo "scripts/windows/test.sh: passed in $((s / 60))m$((s % 60))s"

@@ -176,8 +176,8 @@ sleep 2
 
 grep -q -- '<- @PJC:1 ?COM' "$work/devsim.out" || fail "the device heard no read of RS port 1:
 $(cat "$work/devsim.out")"
-# Exit status 3: the read began and stalled (see the README: under Wine it
-# now and then never ends).
+# Exit status 3: the read began and did not end (window-repeat.sh counts
+# these apart from other failures).
 grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" || fail --stalled "the read did not end:
 $(cat "$work/devsim.out")"
 echo "  the device heard the read of RS port 1 from the window under Wine"
