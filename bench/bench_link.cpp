@@ -156,8 +156,8 @@ void BenchRoundTrip(Tmod_IF_ForHardware& a_Link, int a_Runs) {
     const TStats s = Summarise(times);
     std::printf(
         "[1] round trip, one acknowledged transaction (@PJC:1 ?COM), %d runs:\n"
-        "    min %.1f ms / median %.1f ms / max %.1f ms   (expected ~100 ms: one 100 ms poll "
-        "step)%s\n",
+        "    min %.1f ms / median %.1f ms / max %.1f ms   (expected ~100 ms: the 100 ms pause "
+        "after the send)%s\n",
         a_Runs, s.Min, s.Median, s.Max, FailNote(failed, a_Runs).constData());
 }
 
