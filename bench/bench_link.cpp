@@ -3,6 +3,7 @@
 // section for a smoke run.
 
 #include "BenchClock.h"
+#include "BenchFloor.h"
 #include "CL_Funcs.h"
 #include "CL_cls_HardwareStatus.h"
 #include "CL_cls_PjSettings.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,8 +156,8 @@ void BenchRoundTrip(Tmod_IF_ForHardware& a_Link, int a_Runs) {
     const TStats s = Summarise(times);
     std::printf(
         "[1] round trip, one acknowledged transaction (@PJC:1 ?COM), %d runs:\n"
-        "    min %.1f ms / median %.1f ms / max %.1f ms   (expected ~100 ms: one 100 ms poll "
-        "step)%s\n",
+        "    min %.1f ms / median %.1f ms / max %.1f ms   (expected ~100 ms: the 100 ms pause "
+        "after the send)%s\n",
         a_Runs, s.Min, s.Median, s.Max, FailNote(failed, a_Runs).constData());
 }
 
@@ -186,6 +189,55 @@ void BenchDialogue(Tmod_IF_ForHardware& a_Link, int a_Runs) {
         "    median %.1f ms   floor 7 x 100 ms = %.0f ms   ratio %.3f   overhead %+.1f %%%s\n",
         a_Runs, median, kFloorMSec, median / kFloorMSec, (median / kFloorMSec - 1.0) * 100.0,
         FailNote(failed, a_Runs).constData());
+}
+
+// One run of pjconfig-cli, the simulator answering from this process
+// meanwhile: its wall time in ms, or -1 when it failed.
+double RunCli(const QString& a_Ini, const QStringList& a_Args) {
+    QProcess cli;
+    cli.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/pjconfig-cli"));
+    cli.setArguments(QStringList{QStringLiteral("--ini"), a_Ini} + a_Args);
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    cli.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QObject::connect(&cli, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&cli, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    cli.start();
+    loop.exec();
+    const double msec = ElapsedMSec(timer);
+    return cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0 ? msec : -1;
+}
+
+// `pjconfig-cli read` of RS port 1 (mode start, serial settings, five
+// commands: 7 acknowledged steps of at least the 100 ms pause each), less
+// `pjconfig-cli list` (the process's start and end and the settings file).
+void BenchCliRead(const QString& a_PortPath, int a_Runs) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("pjconfig.ini"));
+    std::vector<double> reads;
+    std::vector<double> lists;
+    int failed = 0;
+    RunCli(ini, {QStringLiteral("list")});  // creates the file: not timed
+    for (int i = 0; i < a_Runs; ++i) {
+        const double read = RunCli(ini, {QStringLiteral("read"), QStringLiteral("--port"),
+                                         a_PortPath, QStringLiteral("1")});
+        const double list = RunCli(ini, {QStringLiteral("list")});
+        failed += read < 0 || list < 0 ? 1 : 0;
+        reads.push_back(read);
+        lists.push_back(list);
+        // The mode end's answer has been awaited by the program that sent it.
+        RunEventLoop(20);
+    }
+    const double read = Summarise(reads).Median;
+    const double list = Summarise(lists).Median;
+    std::printf(
+        "[2b] pjconfig-cli read of RS port 1, %d runs: median %.1f ms, less pjconfig-cli list "
+        "(start, settings file, end) %.1f ms: %.1f ms%s\n",
+        a_Runs, read, list, read - list, FailNote(failed, a_Runs).constData());
+    std::printf("floor: read %.1f ms against 700 ms = %.3f x\n", read - list,
+                (read - list) / 700.0);
 }
 
 void BenchBurstDirect(int a_Frames) {
@@ -336,8 +388,8 @@ int main(int argc, char* argv[]) {
     sim.SetStoredCmdField(1, QStringLiteral("PON"), QStringLiteral("04504F4E0D"));
     sim.SetStoredCmdField(1, QStringLiteral("POF"), QStringLiteral("04504F460D"));
     sim.SetStoredCmdField(1, QStringLiteral("PRQ"), QStringLiteral("0351563F"));
-    sim.SetStoredCmdField(1, QStringLiteral("PNT:0"), QStringLiteral("0230300D"));
-    sim.SetStoredCmdField(1, QStringLiteral("PNT:1"), QStringLiteral("0230310D"));
+    sim.SetStoredCmdField(1, QStringLiteral("PNT:0"), QStringLiteral("0330300D"));
+    sim.SetStoredCmdField(1, QStringLiteral("PNT:1"), QStringLiteral("0330310D"));
     TSimPtyEndpoint pty(&sim);
     if (!pty.Start()) {
         std::fprintf(stderr, "pjconfig-bench: no pty: %s\n", qPrintable(pty.ErrorString()));
@@ -366,10 +418,19 @@ int main(int argc, char* argv[]) {
     std::printf(
         "pjconfig-bench (%s run; simulator %s in this process on %s, 38400 bit/s, RTS/CTS)\n",
         quick ? "quick" : "full", qPrintable(kModel), qPrintable(pty.PortPath()));
+    PrintBenchLoad();
     std::fflush(stdout);
     BenchRoundTrip(link, quick ? 5 : 20);
     std::fflush(stdout);
     BenchDialogue(link, quick ? 2 : 5);
+    std::fflush(stdout);
+    // The program's own port is closed while another program reads.
+    link.CloseComPort();
+    BenchCliRead(pty.PortPath(), quick ? 3 : 10);
+    if (!link.OpenComPort(pty.PortPath(), portSettings)) {
+        std::fprintf(stderr, "pjconfig-bench: cannot open %s again\n", qPrintable(pty.PortPath()));
+        return 1;
+    }
     std::fflush(stdout);
     BenchBurstDirect(10000);
     BenchBurstTimer(quick ? 100 : 500);

@@ -4,10 +4,12 @@
 //
 // 1. All five presets against a silent line, as the library has them: the
 //    whole run beside the sum of the waits the rule sets (each setting's
-//    receive time-out, at most 3 s); it should stay within 5 % of it.
+//    receive time-out, at most 3 s), its floor: the quiet spell before each
+//    send is the end of the wait before it.
 // 2. The time the probe reports against the stand-in's answer delay.
 // 3. How long a cancel takes to end the run.
 
+#include "BenchFloor.h"
 #include "CL_cls_PjSettings.h"
 #include "DefaultSettingsFile.h"
 #include "ProjectorSimulator.h"
@@ -100,14 +102,15 @@ void SilentLine(const TPjSettingsList& a_Presets, int a_Rounds) {
         runs.push_back(ElapsedMSec(timer));
     }
     const TStats stats = Summarise(runs);
-    const double overhead = (stats.Max - waits) / waits * 100.0;
     std::printf("   sum of the waits       %8d ms\n", waits);
     std::printf("   whole run (min/med/max) %7.1f / %.1f / %.1f ms\n", stats.Min, stats.Median,
                 stats.Max);
-    std::printf("   slowest over the waits  %+7.2f %%  (%s the 5 %% allowed)\n", overhead,
-                overhead <= 5.0 ? "within" : "OVER");
+    std::printf("   median over the waits   %+7.2f %%  (%s the 1 %% aimed at)\n",
+                (stats.Median - waits) / waits * 100.0,
+                stats.Median <= waits * 1.01 ? "within" : "OVER");
     std::printf("   per send, open + write + close + classify: %.2f ms\n",
                 (stats.Median - waits) / a_Presets.Count());
+    PrintFloor("probe", stats.Median / 1000.0, waits / 1000.0, "s", "s of waits");
 }
 
 void AnswerDelay(const TPjSettingsList& a_Presets, int a_Rounds) {
@@ -189,7 +192,8 @@ int main(int argc, char* argv[]) {
     BuildPresetList(presets);
     std::printf("pjconfig-bench-probe%s: the probe against the projector stand-in on a pty\n",
                 quick ? " --quick" : "");
-    SilentLine(presets, quick ? 1 : 3);
+    PrintBenchLoad();
+    SilentLine(presets, quick ? 1 : 5);
     AnswerDelay(presets, quick ? 3 : 10);
     Cancel(presets, quick ? 5 : 20);
     return 0;

@@ -19,14 +19,22 @@ int RemainingMSec(const QDeadlineTimer& a_Deadline) {
 }  // namespace
 
 void WaitMSec(int a_MSec) {
+    WaitMSecUntil(a_MSec, {});
+}
+
+bool WaitMSecUntil(int a_MSec, const std::function<bool()>& a_Done) {
+    const auto done = [&a_Done] { return a_Done && a_Done(); };
+    if (done()) {
+        return true;
+    }
     if (a_MSec <= 0) {
-        return;
+        return false;
     }
     const QDeadlineTimer deadline(a_MSec, Qt::PreciseTimer);
     if (QAbstractEventDispatcher::instance() == nullptr) {
         // No event loop on this thread: nothing could run during the wait.
         QThread::msleep(static_cast<unsigned long>(a_MSec));
-        return;
+        return done();
     }
     // The thread sleeps in the event dispatcher until the next event; the
     // timer is there only to wake it at the deadline. Same events as a plain
@@ -45,7 +53,12 @@ void WaitMSec(int a_MSec) {
             wake.start(RemainingMSec(deadline));
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Whatever the wait is for happens in an event just handled.
+        if (done()) {
+            return true;
+        }
     }
+    return done();
 }
 
 QString GetCmdStr_WithComma(const QString& a_Str) {

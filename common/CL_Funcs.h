@@ -5,11 +5,17 @@
 
 #include <QString>
 
+#include <functional>
+
 // Waits a_MSec milliseconds while the GUI keeps running: the thread sleeps in
 // the event loop until the deadline and handles each event as it comes.
 // Timers, serial events and user input run nested inside the wait. Returns at
 // once for 0 or less.
 void WaitMSec(int a_MSec);
+// As WaitMSec, but over as soon as a_Done() holds, looked at after each
+// event handled (never by polling): true when it held, false when the
+// a_MSec ran out first.
+bool WaitMSecUntil(int a_MSec, const std::function<bool()>& a_Done);
 
 // Hex text without separators -> comma-separated command byte text
 // ("505752204F4E" -> "50,57,52,20,4F,4E"). A '+' ends the current item.

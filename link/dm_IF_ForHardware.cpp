@@ -24,12 +24,11 @@ constexpr QChar kCr(0x0D);
 
 constexpr int kCtsWaitLimitMSec = 1000;
 constexpr int kCtsPollMSec = 100;
-constexpr int kFlushPollMSec = 100;
 // An unfinished frame whose CR never comes must not hold the flush forever.
 constexpr int kFlushLimitMSec = 1000;
-constexpr int kAnswerPollMSec = 100;
-// Short: the wait for an answer not awaited delays the next dialogue.
-constexpr int kPendingAckPollMSec = 10;
+// The pause after a send before the first look for its answer: the
+// protocol's step, so an acknowledged operation takes at least this long.
+constexpr int kAnswerPauseMSec = 100;
 constexpr int kMultiFrameGapMSec = 50;
 constexpr int kMaxFramesSinceFlush = 256;
 
@@ -738,18 +737,15 @@ bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
 }
 
 void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
-    QElapsedTimer started;
-    started.start();
-    while (!f_RxBuff.isEmpty()) {
-        if (started.elapsed() >= kFlushLimitMSec || f_WaitsAborted) {
-            // A flood, or a frame whose CR never comes. Complete frames still
-            // carry state (the latest answer wins), so they are handled now,
-            // in order; only the unfinished frame at the end is dropped.
-            DoProcess_HandleQueuedFrames();
-            ClearRx();
-            break;
-        }
-        WaitMSec(kFlushPollMSec);
+    // Frames still queued are handled as they complete: over as soon as the
+    // buffer is empty, which it mostly is already.
+    if (!WaitMSecUntil(kFlushLimitMSec, [this] { return f_RxBuff.isEmpty() || f_WaitsAborted; }) ||
+        !f_RxBuff.isEmpty()) {
+        // A flood, or a frame whose CR never comes. Complete frames still
+        // carry state (the latest answer wins), so they are handled now, in
+        // order; only the unfinished frame at the end is dropped.
+        DoProcess_HandleQueuedFrames();
+        ClearRx();
     }
     DoProcess_ReportRxOverflow(true);
     f_LatestReceivedCmd.clear();
@@ -758,22 +754,30 @@ void Tmod_IF_ForHardware::DoProcess_FlushRxBuff() {
 
 bool Tmod_IF_ForHardware::WaitAck(const QString& a_AckCmd) {
     const QString expected = a_AckCmd.left(4);
+    const auto acknowledged = [this, &expected] {
+        return std::any_of(f_ReceivedSinceFlush.cbegin(), f_ReceivedSinceFlush.cend(),
+                           [&expected](const QString& a_Frame) {
+                               const QStringList fields = a_Frame.split(u' ');
+                               return fields.size() >= 2 && fields[1].left(4) == expected;
+                           });
+    };
+    // A port that closed under the wait (unplugged, hung up) can bring no
+    // answer any more.
+    const auto givenUp = [this] { return !f_ComPort1->Connected() || f_WaitsAborted; };
     QElapsedTimer started;
     started.start();
-    for (;;) {
-        WaitMSec(kAnswerPollMSec);
-        for (const QString& frame : std::as_const(f_ReceivedSinceFlush)) {
-            const QStringList fields = frame.split(u' ');
-            if (fields.size() >= 2 && fields[1].left(4) == expected) {
-                return true;
-            }
-        }
-        // A port that closed under the wait (unplugged, hung up) can bring
-        // no answer any more.
-        if (!f_ComPort1->Connected() || f_WaitsAborted || started.elapsed() > f_AnswerTimeoutMSec) {
-            return false;
-        }
+    WaitMSec(kAnswerPauseMSec);
+    if (acknowledged()) {
+        return true;
     }
+    if (givenUp()) {
+        return false;
+    }
+    // Past the pause the answer is taken as soon as it is handled, not at
+    // the next look: a device that answers in 120 ms costs 120 ms, not 200.
+    const auto leftMSec = static_cast<int>(f_AnswerTimeoutMSec - started.elapsed() + 1);
+    WaitMSecUntil(leftMSec, [&] { return acknowledged() || givenUp(); });
+    return acknowledged();
 }
 
 bool Tmod_IF_ForHardware::DoProcess_Transaction(const QString& a_Cmd, const QString& a_AckCmd,
@@ -817,8 +821,12 @@ bool Tmod_IF_ForHardware::HasPendingAck() const {
 }
 
 void Tmod_IF_ForHardware::DoProcess_WaitPendingAck() {
-    while (HasPendingAck() && !f_WaitsAborted) {
-        WaitMSec(kPendingAckPollMSec);
+    // Over when the answer is handled (the dispatch clears f_PendingAck), the
+    // port goes or the answer time runs out.
+    if (HasPendingAck()) {
+        const auto leftMSec =
+            static_cast<int>(f_AnswerTimeoutMSec - f_PendingAckSent.elapsed() + 1);
+        WaitMSecUntil(leftMSec, [this] { return !HasPendingAck() || f_WaitsAborted; });
     }
     f_PendingAck.clear();
 }

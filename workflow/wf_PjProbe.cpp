@@ -184,6 +184,8 @@ QString ProbeTakeNote(const TPjProbeRow& a_Row) {
 
 TPjProbe::TPjProbe(Tmod_IF_Pj& a_Link, TPjProbeHost& a_Host) : f_Link(a_Link), f_Host(a_Host) {
     f_QuietTimer.setSingleShot(true);
+    // A coarse timer may end the quiet spell before a send early.
+    f_QuietTimer.setTimerType(Qt::PreciseTimer);
     f_QuietTimer.setInterval(kProbeQuietMSec);
     QObject::connect(&f_QuietTimer, &QTimer::timeout, &f_Context, [this] { QuitWait(); });
 }
@@ -260,7 +262,8 @@ TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
             result = TResult::Cancelled;
             break;
         }
-        if (!DoProcess_Send(a_ComPort, sends[done])) {
+        const int nextRow = done + 1 < sends.size() ? sends[done + 1] : -1;
+        if (!DoProcess_Send(a_ComPort, sends[done], nextRow)) {
             result = f_Cancelled ? TResult::Cancelled : TResult::Failed;
             break;
         }
@@ -269,14 +272,27 @@ TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
             break;
         }
         DoProcess_Judge(sends[done]);
-        if (IsGroupMatched() && prevRow >= 0 && !prevWhole && IsAnswerOfRow(prevRow, f_Answer)) {
-            if (!DoProcess_Confirm(a_ComPort, sends[done], prevRow, prevSentAtNSec)) {
+        const bool prevMayAnswer = prevRow >= 0 && !prevWhole && IsAnswerOfRow(prevRow, f_Answer);
+        if (prevMayAnswer && IsGroupMatched()) {
+            if (!DoProcess_Confirm(a_ComPort, sends[done], nextRow, prevRow, prevSentAtNSec)) {
                 result = f_Cancelled ? TResult::Cancelled : TResult::Failed;
                 break;
             }
             if (f_Cancelled) {
                 result = TResult::Cancelled;
                 break;
+            }
+        } else if (prevMayAnswer) {
+            // The send before's answer, come during this one's wait: it
+            // answers none of these rows, which heard nothing of their own.
+            DoProcess_CreditLate(prevRow, f_Answer, AnswerLateMSec(prevSentAtNSec));
+            for (const int index : std::as_const(f_Group)) {
+                TPjProbeRow& row = f_Rows[index];
+                row.Outcome = TPjProbeOutcome::NoAnswer;
+                row.Answer.clear();
+                row.AnswerCut = false;
+                row.AnswerMSec = -1;
+                row.SuggestedTimeout = 0;
             }
         }
         DoProcess_Classify(sends[done]);
@@ -304,7 +320,7 @@ TPjProbe::TResult TPjProbe::DoProcess_Probe(const QString& a_ComPort,
     return result;
 }
 
-bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
+bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row, int a_NextRow) {
     const TPjProbeRow& first = f_Rows[a_Row];
     f_Group.clear();
     f_Notifications.clear();
@@ -349,6 +365,7 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
     }
     f_SentClock.start();
     f_SentAtNSec = f_RunClock.nsecsElapsed();
+    f_HeardAtNSec = f_SentAtNSec;
     QEventLoop wait;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -362,7 +379,19 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
     f_Wait = nullptr;
     f_QuietTimer.stop();
     if (!f_Cancelled && f_Link.IsPortOpen()) {
-        DoProcess_ListenUntilQuiet();
+        // The line was watched during the wait: what of the quiet spell it
+        // already gave counts. But when the next send could take a late
+        // answer to this one for its own match, that match would cost a
+        // confirming send, a whole wait: a whole quiet spell is cheaper.
+        const bool wholeSpell =
+            !f_AnswerComplete && a_NextRow >= 0 && CouldTakeAnswerOf(a_NextRow, a_Row);
+        const auto quietMSec =
+            static_cast<int>((f_RunClock.nsecsElapsed() - f_HeardAtNSec) / 1000000);
+        const int leftMSec =
+            wholeSpell ? kProbeQuietBeforeSendMSec : kProbeQuietBeforeSendMSec - quietMSec;
+        if (leftMSec > 0) {
+            DoProcess_ListenUntilQuiet(leftMSec);
+        }
     }
     const bool lost = !f_Link.IsPortOpen();
     f_Link.CloseComPort();
@@ -373,7 +402,7 @@ bool TPjProbe::DoProcess_Send(const QString& a_ComPort, int a_Row) {
     return true;
 }
 
-void TPjProbe::DoProcess_ListenUntilQuiet() {
+void TPjProbe::DoProcess_ListenUntilQuiet(int a_FirstMSec) {
     // Same port, same parameters: an answer that missed its wait still reads
     // as what it is, and the next send goes out on a quiet line.
     QEventLoop wait;
@@ -381,8 +410,7 @@ void TPjProbe::DoProcess_ListenUntilQuiet() {
     cap.setSingleShot(true);
     QObject::connect(&cap, &QTimer::timeout, &wait, &QEventLoop::quit);
     cap.start(kProbeLateListenCapMSec);
-    f_QuietTimer.setInterval(kProbeQuietBeforeSendMSec);
-    f_QuietTimer.start();
+    f_QuietTimer.start(a_FirstMSec);
     f_ListeningLate = true;
     f_Wait = &wait;
     if (!f_Cancelled && f_Link.IsPortOpen()) {
@@ -395,10 +423,11 @@ void TPjProbe::DoProcess_ListenUntilQuiet() {
 }
 
 void TPjProbe::DoProcess_Received(const QByteArray& a_Bytes) {
+    f_HeardAtNSec = f_RunClock.nsecsElapsed();
     if (f_ListeningLate) {
         f_Late.append(a_Bytes.left(kProbeMaxAnswerBytes - f_Late.size()));
         f_LateMSec = qRound(static_cast<double>(f_SentClock.nsecsElapsed()) / 1e6);
-        f_QuietTimer.start();  // quiet again from now
+        f_QuietTimer.start(kProbeQuietBeforeSendMSec);  // quiet again from now
         return;
     }
     // Between sends a byte answers no request of ours.
@@ -450,6 +479,43 @@ bool TPjProbe::IsAnswerOfRow(int a_SendRow, const QByteArray& a_Answer) const {
     });
 }
 
+bool TPjProbe::CouldTakeAnswerOf(int a_Row, int a_PrevRow) const {
+    const auto fit = [](const TCmdPattern& a_A, const TCmdPattern& a_B) {
+        if (a_A.isEmpty() || a_A.size() != a_B.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a_A.size(); ++i) {
+            if (a_A[i] != a_B[i] && a_A[i] != kCmdWildcard && a_B[i] != kCmdWildcard) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const TPjProbeRow& row : f_Rows) {
+        if (row.SendRow != a_Row) {
+            continue;
+        }
+        for (const TPjProbeRow& prev : f_Rows) {
+            if (prev.SendRow != a_PrevRow) {
+                continue;
+            }
+            for (const TCmdPattern* mine : {&row.Standby, &row.Running}) {
+                for (const TCmdPattern* theirs : {&prev.Standby, &prev.Running}) {
+                    if (fit(*mine, *theirs)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+int TPjProbe::AnswerLateMSec(qint64 a_PrevSentAtNSec) const {
+    const qint64 atNSec = f_SentAtNSec + qint64(std::max(f_AnswerLastMSec, 0)) * 1000000;
+    return static_cast<int>((atNSec - a_PrevSentAtNSec) / 1000000);
+}
+
 bool TPjProbe::IsGroupMatched() const {
     return std::any_of(f_Group.cbegin(), f_Group.cend(),
                        [this](int a_Index) { return f_Rows[a_Index].IsMatch(); });
@@ -477,15 +543,15 @@ void TPjProbe::DoProcess_Judge(int a_Row) {
     }
 }
 
-bool TPjProbe::DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_PrevRow,
+bool TPjProbe::DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_NextRow, int a_PrevRow,
                                  qint64 a_PrevSentAtNSec) {
     const QByteArray first = f_Answer;
-    const qint64 firstAtNSec = f_SentAtNSec + qint64(std::max(f_AnswerLastMSec, 0)) * 1000000;
+    const int lateMSec = AnswerLateMSec(a_PrevSentAtNSec);
     f_Link.WriteLog(kLogPrefix +
                     QStringLiteral("%1 の一致は前の設定への遅れた応答かもしれないため、もう一度"
                                    "送信して確かめます。")
                         .arg(f_Rows[a_Row].PjSettingName));
-    if (!DoProcess_Send(a_ComPort, a_Row)) {
+    if (!DoProcess_Send(a_ComPort, a_Row, a_NextRow)) {
         return false;
     }
     if (f_Cancelled) {
@@ -496,25 +562,28 @@ bool TPjProbe::DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_Prev
         return true;
     }
     // Not this request's answer: the previous request's, come late.
-    const int lateMSec = static_cast<int>((firstAtNSec - a_PrevSentAtNSec) / 1000000);
+    DoProcess_CreditLate(a_PrevRow, first, lateMSec);
+    return true;
+}
+
+void TPjProbe::DoProcess_CreditLate(int a_PrevRow, const QByteArray& a_Bytes, int a_LateMSec) {
     for (qsizetype i = 0; i < f_Rows.size(); ++i) {
         TPjProbeRow& row = f_Rows[i];
         if (row.SendRow != a_PrevRow || row.IsMatch() ||
-            ClassifyProbeAnswer(first, row.Standby, row.Running) == TPjProbeOutcome::Mismatch ||
-            first.isEmpty()) {
+            ClassifyProbeAnswer(a_Bytes, row.Standby, row.Running) == TPjProbeOutcome::Mismatch ||
+            a_Bytes.isEmpty()) {
             continue;
         }
         row.Outcome = TPjProbeOutcome::LateAnswer;
-        row.Answer = first;
+        row.Answer = a_Bytes;
         row.AnswerCut = false;
-        row.AnswerMSec = lateMSec;
-        row.SuggestedTimeout = SuggestedReceiveTimeout(row.CmdReceiveTimeout, lateMSec);
+        row.AnswerMSec = a_LateMSec;
+        row.SuggestedTimeout = SuggestedReceiveTimeout(row.CmdReceiveTimeout, a_LateMSec);
         f_Link.WriteLog(kLogPrefix + row.PjSettingName + QStringLiteral(" → ") +
-                        ProbeOutcomeText(row.Outcome) + QStringLiteral("（%1 ms）").arg(lateMSec) +
-                        LateNote(row));
+                        ProbeOutcomeText(row.Outcome) +
+                        QStringLiteral("（%1 ms）").arg(a_LateMSec) + LateNote(row));
         f_Host.DoProcess_ShowProbeRow(static_cast<int>(i), row);
     }
-    return true;
 }
 
 void TPjProbe::DoProcess_Classify(int a_Row) {

@@ -31,6 +31,8 @@ constexpr int kProbeQuietMSec = 100;
 constexpr int kProbeMaxAnswerBytes = 256;
 // Before the next send the line must have been quiet this long; what comes
 // until then is the late answer of the send before, never the next one's.
+// The end of a wait counts: after half a second of it without a byte the
+// next send goes out at once.
 constexpr int kProbeQuietBeforeSendMSec = 500;
 // A line that never gets quiet is listened to at most this long after a wait.
 constexpr int kProbeLateListenCapMSec = 3000;
@@ -155,9 +157,12 @@ class TPjProbe {
   private:
     // One request and its answer for a_Row and the rows sharing its send,
     // then the line listened to until it is quiet (what comes then is late);
-    // false when the port failed.
-    bool DoProcess_Send(const QString& a_ComPort, int a_Row);
-    void DoProcess_ListenUntilQuiet();
+    // a_NextRow is the send that follows (-1: none). False when the port
+    // failed.
+    bool DoProcess_Send(const QString& a_ComPort, int a_Row, int a_NextRow);
+    // Until the line has been quiet for a_FirstMSec, then for
+    // kProbeQuietBeforeSendMSec after each byte.
+    void DoProcess_ListenUntilQuiet(int a_FirstMSec);
     void DoProcess_Received(const QByteArray& a_Bytes);
     // The outcomes of a_Row's send from what came in time and late.
     void DoProcess_Judge(int a_Row);
@@ -168,8 +173,17 @@ class TPjProbe {
     // sent again: a projector answers a request once.
     // Unconfirmed, its bytes go to the rows of a_PrevRow as a late answer.
     // False when the port failed.
-    bool DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_PrevRow,
+    bool DoProcess_Confirm(const QString& a_ComPort, int a_Row, int a_NextRow, int a_PrevRow,
                            qint64 a_PrevSentAtNSec);
+    // a_Bytes, heard a_LateMSec after a_PrevRow's send, shown on the rows of
+    // that send it is a notification of, as their late answer.
+    void DoProcess_CreditLate(int a_PrevRow, const QByteArray& a_Bytes, int a_LateMSec);
+    // The send of a_Row could take an answer to the send of a_PrevRow for
+    // its own match: a notification of each fits the same bytes.
+    bool CouldTakeAnswerOf(int a_Row, int a_PrevRow) const;
+    // From the send of the row a_PrevSentAtNSec was, to the last byte of the
+    // answer of the send in flight.
+    int AnswerLateMSec(qint64 a_PrevSentAtNSec) const;
     bool IsGroupMatched() const;
     // a_Answer is a notification of a row of a_SendRow's send.
     bool IsAnswerOfRow(int a_SendRow, const QByteArray& a_Answer) const;
@@ -192,6 +206,9 @@ class TPjProbe {
     QElapsedTimer f_SentClock;
     QElapsedTimer f_RunClock;
     qint64 f_SentAtNSec = 0;  // of the send in flight, on f_RunClock
+    // When the port of the send in flight last heard a byte, or the send
+    // when it has heard none, on f_RunClock.
+    qint64 f_HeardAtNSec = 0;
     // Bytes after the wait of the send in flight, and when the last came.
     QByteArray f_Late;
     int f_LateMSec = -1;

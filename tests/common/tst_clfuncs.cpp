@@ -22,6 +22,8 @@ class TestClFuncs : public QObject {
     void waitMSecReturnsAtItsDeadline();
     void waitMSecHandlesEventsAsTheyCome_data();
     void waitMSecHandlesEventsAsTheyCome();
+    void waitUntilEndsWithItsCondition_data();
+    void waitUntilEndsWithItsCondition();
     void strictReaders();
 };
 
@@ -232,6 +234,55 @@ void TestClFuncs::waitMSecHandlesEventsAsTheyCome() {
     QVERIFY2(handledAt >= 0, "event not handled during the wait");
     QVERIFY(handledAt < took);
     QVERIFY(took >= kWaitMSec);
+}
+
+void TestClFuncs::waitUntilEndsWithItsCondition_data() {
+    QTest::addColumn<QString>("source");  // what makes the condition hold
+    QTest::newRow("timer") << "timer";
+    QTest::newRow("posted from another thread") << "thread";
+    QTest::newRow("already held") << "before";
+    QTest::newRow("never") << "never";
+}
+
+void TestClFuncs::waitUntilEndsWithItsCondition() {
+    QFETCH(QString, source);
+    constexpr int kWaitMSec = 5000;
+    bool held = source == u"before";
+    QTimer trigger;
+    trigger.setSingleShot(true);
+    connect(&trigger, &QTimer::timeout, this, [&held] { held = true; });
+    std::thread poster;
+    if (source == u"timer") {
+        trigger.start(20);
+    } else if (source == u"thread") {
+        // Nothing else is due in this thread: only the posted call can wake it.
+        poster = std::thread([this, &held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QMetaObject::invokeMethod(
+                this, [&held] { held = true; }, Qt::QueuedConnection);
+        });
+    }
+    // Due long before the deadline: the wait is over before it, or it sat
+    // the deadline out.
+    bool sat = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    connect(&marker, &QTimer::timeout, this, [&sat] { sat = true; });
+    marker.start(kWaitMSec / 2);
+    const int waitMSec = source == u"never" ? 60 : kWaitMSec;
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const bool result = WaitMSecUntil(waitMSec, [&held] { return held; });
+    const qint64 took = elapsed.elapsed();
+    if (poster.joinable()) {
+        poster.join();
+    }
+    QCOMPARE(result, source != u"never");
+    QVERIFY(!sat);
+    if (source == u"never") {
+        QVERIFY2(took >= waitMSec, qPrintable(QString::number(took)));
+    }
 }
 
 void TestClFuncs::strictReaders() {

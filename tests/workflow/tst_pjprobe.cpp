@@ -78,6 +78,7 @@ class TestPjProbe : public QObject {
     void eachRowJudgedWithinItsOwnWait();
     void lateAnswerNamesItsOwnSetting_data();
     void lateAnswerNamesItsOwnSetting();
+    void quietWaitLetsTheNextSendGoAtOnce();
     void cancelStopsAtOnce();
     void portThatWillNotOpen();
     void lostPortEndsTheRun();
@@ -277,6 +278,45 @@ void TestPjProbe::lateAnswerNamesItsOwnSetting() {
                              .arg(epson.SuggestedTimeout))
                  .size(),
              1);
+}
+
+void TestPjProbe::quietWaitLetsTheNextSendGoAtOnce() {
+    // EPSON's wait of 1 s is quiet throughout, so its last half second counts
+    // as the quiet spell before the next send, which goes out at once. The
+    // next setting speaks another protocol (RICOH's notifications) and its
+    // request is one the projector ignores: EPSON's answer, 400 ms after its
+    // wait, comes during the next setting's wait and is EPSON's late answer,
+    // not the next setting's.
+    constexpr int kDelayMSec = 1400;
+    TPjSettingsList list;
+    list.Add(Epson(QStringLiteral("EPSON")));
+    list.Add(Setting(QStringLiteral("other protocol"), 21, br9600, QStringLiteral("50,57,52,21,0D"),
+                     QStringLiteral("3D,53,50,53,3A,30,0D"),
+                     QStringLiteral("3D,53,50,53,3A,35,0D")));
+    TProjectorLine line;
+    QVERIFY(line.Start(*list.Items(0)));
+    TSimProjectorFaults faults;
+    faults.AnswerDelayMSec = kDelayMSec;
+    line.Sim->SetFaults(faults);
+    // What the projector had heard when its answer went out.
+    QByteArray heardBeforeAnswer;
+    QObject::connect(line.Sim.get(), &TProjectorSimulator::AnswerSent, line.Sim.get(),
+                     [&] { heardBeforeAnswer = line.Sim->ReceivedRaw(); });
+    QCOMPARE(line.Run(list), TPjProbe::TResult::Done);
+    QCOMPARE(heardBeforeAnswer, Bytes(kEpsonRequest) + Bytes(QStringLiteral("50,57,52,21,0D")));
+    const TPjProbeRow& epson = line.Probe.Rows()[0];
+    const TPjProbeRow& other = line.Probe.Rows()[1];
+    QCOMPARE(other.Outcome, TPjProbeOutcome::NoAnswer);
+    QCOMPARE(other.Answer, QByteArray());
+    QCOMPARE(epson.Outcome, TPjProbeOutcome::LateAnswer);
+    QCOMPARE(epson.Answer, Bytes(kEpsonStandby));
+    // Measured from EPSON's own send.
+    QVERIFY2(epson.AnswerMSec >= kDelayMSec - 1, qPrintable(QString::number(epson.AnswerMSec)));
+    QCOMPARE(epson.SuggestedTimeout, SuggestedReceiveTimeout(1, epson.AnswerMSec));
+    QCOMPARE(line.Sim->ReceivedRaw().count("PWR!\r"), 1);
+    QCOMPARE(line.Log.filter(QStringLiteral("自動判定: EPSON → 応答が遅れました")).size(), 1);
+    QCOMPARE(line.Log.filter(QStringLiteral("自動判定: other protocol → 応答なし")).size(), 1);
+    QCOMPARE(line.Host.Shown.count(0), 2);  // its wait's outcome, then the late answer
 }
 
 void TestPjProbe::cancelStopsAtOnce() {
