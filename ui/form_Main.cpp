@@ -22,7 +22,6 @@
 #include "wf_Messages.h"
 #include "wf_SettingIds.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,9 +107,7 @@ TFormMain::TFormMain(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     tmrCtsLamp->setInterval(kCtsPollMSec);
 }
 
-TFormMain::~TFormMain() {
-    QObject::disconnect(f_IdleConnection);
-}
+TFormMain::~TFormMain() = default;
 
 void TFormMain::Init_Controls() {
     auto* central = new QWidget(this);
@@ -172,6 +169,7 @@ void TFormMain::Init_Controls() {
         if (!f_FillingComPortList && a_Index >= 0) {
             f_PortChoice.Choose(cmbComPortList->itemText(a_Index));
         }
+        RequestEnabling();
     });
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
@@ -294,6 +292,10 @@ QWidget* TFormMain::Init_PortSettingsTab() {
             &TFormMain::cmbPjSettingsListChange);
     connect(lvPjSettings, &QTreeWidget::itemSelectionChanged, this,
             &TFormMain::lvPjSettingsSelectItem);
+    for (QComboBox* list : {cmbRsPortSettings_Port, cmbPjSettingsList}) {
+        connect(list, &QComboBox::currentIndexChanged, this, &TFormMain::RequestEnabling);
+        list->view()->installEventFilter(this);
+    }
     return tab;
 }
 
@@ -339,11 +341,7 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
         return false;
     }
-    // The enabling rules hold whenever the operator can act: each time the
-    // event loop is about to wait.
-    f_IdleConnection =
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                &TFormMain::ApplicationEvents1Idle);
+    RequestEnabling();
     return true;
 }
 
@@ -391,6 +389,7 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     TComPort* port = f_IF_ForHardware->ComPort1();
     connect(port, &TComPort::ConnectionChanged, this, [this](bool a_Connected) {
         ComLed_Conn->SetLit(a_Connected);
+        RequestEnabling();
         if (a_Connected) {
             ComLed_Cts->SetLit(f_IF_ForHardware->ComPort1()->CTS());
             tmrCtsLamp->start();
@@ -412,6 +411,7 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     data.RsPortSettingsList = &f_RsPortSettingsList;
     TSettingsTransferHost& host = *this;
     f_Transfer = std::make_unique<TSettingsTransfer>(data, host);
+    RequestEnabling();
 }
 
 void TFormMain::setVisible(bool a_Visible) {
@@ -423,6 +423,7 @@ void TFormMain::setVisible(bool a_Visible) {
 
 void TFormMain::showEvent(QShowEvent* a_Event) {
     QMainWindow::showEvent(a_Event);
+    RequestEnabling();
     if (!f_FirstShown && f_IF_ForHardware != nullptr) {
         f_FirstShown = true;
         f_IF_ForHardware->SetEnvSetting(f_EnvSettings.Model());
@@ -522,6 +523,7 @@ void TFormMain::DoProcess_ApplyModel() {
     cmbRsPortSettings_Port->setCurrentIndex(0);
     menuTools_CmdTest_ForHardware->setVisible(presentation.CmdTestMenuVisible);
     menuTools_CmdTest_ForHardware->setText(presentation.CmdTestMenuCaption);
+    RequestEnabling();
 }
 
 // ---------------------------------------------------------------- idle
@@ -533,6 +535,27 @@ bool TFormMain::IsDropDownOpen() const {
 const TPjSettings* TFormMain::ChooserSetting() const {
     return ::ChooserSetting(cmbPjSettingsList->currentIndex(), cmbPjSettingsList->currentText(),
                             f_PjSettingsList, f_PjSettingsList_Read);
+}
+
+void TFormMain::RequestEnabling() {
+    if (f_EnablingRequested) {
+        return;
+    }
+    f_EnablingRequested = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            f_EnablingRequested = false;
+            ApplicationEvents1Idle();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TFormMain::eventFilter(QObject* a_Watched, QEvent* a_Event) {
+    if (a_Event->type() == QEvent::Show || a_Event->type() == QEvent::Hide) {
+        RequestEnabling();
+    }
+    return QMainWindow::eventFilter(a_Watched, a_Event);
 }
 
 void TFormMain::ApplicationEvents1Idle() {
@@ -765,6 +788,8 @@ void TFormMain::DoProcess_UpdateGui_cmbPjSettingsList() {
         cmbPjSettingsList->setCurrentIndex(-1);
     }
     cmbPjSettingsList->setCurrentIndex(0);
+    // The same index may name another setting now.
+    RequestEnabling();
 }
 
 void TFormMain::DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings) {
@@ -938,6 +963,7 @@ bool TFormMain::DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId) {
         DoProcess_WriteDebugMemo(e.Message());
         return false;
     }
+    RequestEnabling();
     return true;
 }
 
@@ -1014,6 +1040,8 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
         DoProcess_AssignProbeMatch(f_FormPjSettings->ProbeAssignment());
         DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));
     }
+    // The library and the assignments may have changed under the rules.
+    RequestEnabling();
     // The port the user opened is opened again; a failure here is none of
     // the user's doing, so the log says whose it was and what to do.
     if (f_IsComPortOpenBtnOn && !DoProcess_ComPortOpen()) {
