@@ -2,6 +2,7 @@
 #include "AppVersion.h"
 #include "AppendFile.h"
 #include "Console.h"
+#include "FirstPaintMark.h"
 #include "Foreground.h"
 #include "PjApplication.h"
 #include "SingleInstance.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
     // window's close does; before this, nothing has reached the device yet.
     TWindowStop stop(formMain);
     stop.Install();
+    MarkFirstPaint(formMain);
     formMain.show();
     const int result = app.exec();
     // The window and the boxes go before the application object.
