@@ -6,33 +6,44 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 class TFirstPaintFilter : public QObject {
   public:
-    using QObject::QObject;
+    TFirstPaintFilter(std::function<void()> a_Then, QObject* a_Parent)
+        : QObject(a_Parent), f_Then(std::move(a_Then)) {}
 
   protected:
     bool eventFilter(QObject* a_Watched, QEvent* a_Event) override {
         if (a_Event->type() == QEvent::Paint) {
             a_Watched->removeEventFilter(this);
-            // Said once the paint is done and handed on, not as it begins.
+            // Once the paint is done and handed on, not as it begins.
             QTimer::singleShot(0, this, [this] {
-                std::fputs("first paint\n", stderr);
-                std::fflush(stderr);
+                f_Then();
                 deleteLater();
             });
         }
         return false;
     }
+
+  private:
+    std::function<void()> f_Then;
 };
 
 }  // namespace
+
+void AfterFirstPaint(QWidget& a_Window, std::function<void()> a_Then) {
+    a_Window.installEventFilter(new TFirstPaintFilter(std::move(a_Then), &a_Window));
+}
 
 void MarkFirstPaint(QWidget& a_Window) {
     if (qEnvironmentVariableIsEmpty("PJCONFIG_FIRST_PAINT_MARK")) {
         return;
     }
-    a_Window.installEventFilter(new TFirstPaintFilter(&a_Window));
+    AfterFirstPaint(a_Window, [] {
+        std::fputs("first paint\n", stderr);
+        std::fflush(stderr);
+    });
 }

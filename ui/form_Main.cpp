@@ -348,23 +348,8 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
 void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
                            TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj) {
     f_IF_ForHardware = a_IF_ForHardware;
-    f_FormPjSettings = a_FormPjSettings;
-    f_FormCmdTest = a_FormCmdTest;
     f_IF_Pj = a_IF_Pj;
     f_IF_Pj->SetLogWriter([this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
-    f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
-    f_FormPjSettings->SetProbeEnded(
-        [this](const TPjProbe& a_Probe, TPjProbe::TResult a_Result, int a_RsPortIndex) {
-            if (!ProbeReachedPort(a_Probe, a_Result)) {
-                return;
-            }
-            // Against a port only when its match was assigned there; else the
-            // entry belongs to the place alone.
-            TWorkRecordEntry entry = f_Recorder.NewEntry(
-                TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
-            SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
-            DoProcess_AppendWorkRecord(entry);
-        });
 
     // What the log line and a dialogue's message say to do once the port
     // went away: this window's own button.
@@ -376,16 +361,6 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
     f_IF_ForHardware->SetCslBoxStatus(&f_CslBoxStatus);
     f_IF_ForHardware->SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);
-    if (f_FormCmdTest != nullptr) {
-        // The console sends through the link and shows the status objects;
-        // answers refresh its list only while it shows.
-        f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
-        f_IF_ForHardware->SetRunningStatusRefresh([this] {
-            if (f_FormCmdTest->isVisible()) {
-                f_FormCmdTest->RequestStatusRefresh();
-            }
-        });
-    }
     TComPort* port = f_IF_ForHardware->ComPort1();
     connect(port, &TComPort::ConnectionChanged, this, [this](bool a_Connected) {
         ComLed_Conn->SetLit(a_Connected);
@@ -411,7 +386,37 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     data.RsPortSettingsList = &f_RsPortSettingsList;
     TSettingsTransferHost& host = *this;
     f_Transfer = std::make_unique<TSettingsTransfer>(data, host);
+    if (a_FormPjSettings != nullptr && a_FormCmdTest != nullptr) {
+        SetDialogs(a_FormPjSettings, a_FormCmdTest);
+    }
     RequestEnabling();
+}
+
+void TFormMain::SetDialogs(TFormPjSettings* a_FormPjSettings,
+                           TFormCmdTest_ForHardware* a_FormCmdTest) {
+    f_FormPjSettings = a_FormPjSettings;
+    f_FormCmdTest = a_FormCmdTest;
+    f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
+    f_FormPjSettings->SetProbeEnded(
+        [this](const TPjProbe& a_Probe, TPjProbe::TResult a_Result, int a_RsPortIndex) {
+            if (!ProbeReachedPort(a_Probe, a_Result)) {
+                return;
+            }
+            // Against a port only when its match was assigned there; else the
+            // entry belongs to the place alone.
+            TWorkRecordEntry entry = f_Recorder.NewEntry(
+                TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
+            SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
+            DoProcess_AppendWorkRecord(entry);
+        });
+    // The console sends through the link and shows the status objects;
+    // answers refresh its list only while it shows.
+    f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
+    f_IF_ForHardware->SetRunningStatusRefresh([this] {
+        if (f_FormCmdTest->isVisible()) {
+            f_FormCmdTest->RequestStatusRefresh();
+        }
+    });
 }
 
 void TFormMain::setVisible(bool a_Visible) {
@@ -999,6 +1004,9 @@ void TFormMain::btnAddReadSettingsClick() {
 // ---------------------------------------------------------------- menu
 
 void TFormMain::menuTools_PjSettingsClick() {
+    if (f_FormPjSettings == nullptr) {
+        return;
+    }
     // The dialog's projector test may open the same COM port.
     if (f_IF_ForHardware->IsPortOpen()) {
         f_IF_ForHardware->CloseComPort();
@@ -1007,11 +1015,18 @@ void TFormMain::menuTools_PjSettingsClick() {
 }
 
 void TFormMain::menuTools_CmdTest_ForHardwareClick() {
+    // The dialogs come just after the window's first paint.
+    if (f_FormCmdTest == nullptr) {
+        return;
+    }
     f_FormCmdTest->exec();
 }
 
 void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
                                              int a_Type_Open_PjSetting_From) {
+    if (f_FormPjSettings == nullptr) {
+        return;
+    }
     f_FormPjSettings->SetRsPorts(ModelPresentation(f_EnvSettings.Model()).RsPorts,
                                  std::max(0, cmbRsPortSettings_Port->currentIndex()));
     if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&

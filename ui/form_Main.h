@@ -54,8 +54,12 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // its drop-down opens, while the device link is closed.
     void SetComPortSource(TComPortSource a_Source);
     // The modules created after the window, in the program's start order.
+    // The dialogs may be null here and come later through SetDialogs.
     void SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
                     TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj);
+    // The settings dialog and the console, which the program builds after
+    // the window's first paint (the window needs neither to show).
+    void SetDialogs(TFormPjSettings* a_FormPjSettings, TFormCmdTest_ForHardware* a_FormCmdTest);
 
     // One log line, from any thread, to the pane of the dialog showing.
     void DoProcess_WriteDebugMemo(const QString& a_LogStr);
