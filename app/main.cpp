@@ -2,6 +2,7 @@
 #include "AppVersion.h"
 #include "AppendFile.h"
 #include "Console.h"
+#include "FirstPaintMark.h"
 #include "Foreground.h"
 #include "PjApplication.h"
 #include "SingleInstance.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <future>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Under `ulimit -f` a record or settings file that cannot grow is a
@@ -57,10 +60,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The port list takes the system a while to give: asked for on a thread
+    // of its own while the window is built, it is there when the window
+    // first shows.
+    std::future<QStringList> ports = std::async(std::launch::async, SystemComPortNames);
     TWidgetDialogs dialogs;
     TFormMain formMain(dialogs);
     if (!formMain.FormCreate(app.arguments(), QCoreApplication::applicationFilePath(),
-                             SystemComPortNames())) {
+                             ports.get())) {
         return 1;
     }
     formMain.SetComPortSource(SystemComPorts);
@@ -68,10 +75,17 @@ int main(int argc, char* argv[]) {
         formMain.DoProcess_WriteDebugMemo(a_Text);
     });
     Tmod_IF_ForHardware mod_IF_ForHardware;
-    TFormPjSettings formPjSettings(dialogs, &formMain);
-    TFormCmdTest_ForHardware formCmdTest(formMain.DebugMode(), &formMain);
     Tmod_IF_Pj mod_IF_Pj;
-    formMain.SetModules(&mod_IF_ForHardware, &formPjSettings, &formCmdTest, &mod_IF_Pj);
+    formMain.SetModules(&mod_IF_ForHardware, nullptr, nullptr, &mod_IF_Pj);
+    // The settings dialog and the console are not in sight at the start:
+    // built after the window's first paint, they do not delay it.
+    std::unique_ptr<TFormPjSettings> formPjSettings;
+    std::unique_ptr<TFormCmdTest_ForHardware> formCmdTest;
+    AfterFirstPaint(formMain, [&] {
+        formPjSettings = std::make_unique<TFormPjSettings>(dialogs, &formMain);
+        formCmdTest = std::make_unique<TFormCmdTest_ForHardware>(formMain.DebugMode(), &formMain);
+        formMain.SetDialogs(formPjSettings.get(), formCmdTest.get());
+    });
 
     QObject::connect(&guard, &TSingleInstanceGuard::ActivationRequested, &formMain, [&formMain] {
         formMain.setWindowState(formMain.windowState() & ~Qt::WindowMinimized);
@@ -85,6 +99,7 @@ int main(int argc, char* argv[]) {
     // window's close does; before this, nothing has reached the device yet.
     TWindowStop stop(formMain);
     stop.Install();
+    MarkFirstPaint(formMain);
     formMain.show();
     const int result = app.exec();
     // The window and the boxes go before the application object.

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -266,9 +267,16 @@ class TPacedWriter {
     std::thread f_Thread;  // last: starts once the rest is set up
 };
 
-// a_Print false: a warm-up, whose figures are not printed.
-void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec,
-                bool a_Print = true) {
+// What a paced run cost the reading side: CPU time per frame handled and
+// the share of a core, the far end's thread left out.
+struct TPacedCost {
+    double CpuPerFrameUs = 0;
+    double CoreShare = 0;
+};
+
+// a_Print false: a warm-up, or a run whose figures the caller prints.
+TPacedCost BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSec,
+                      bool a_Print = true) {
     a_Frames = 0;
     QElapsedTimer clock;
     clock.start();
@@ -289,8 +297,10 @@ void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSe
     while (a_Frames < sent && catchUp.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
+    const TPacedCost cost{handledInTime > 0 ? cpu * 1e6 / static_cast<double>(handledInTime) : 0.0,
+                          cpu / wall};
     if (!a_Print) {
-        return;
+        return cost;
     }
     std::printf(
         "    %2d-byte frames: %6.0f sent/s, %6.0f handled/s, %5.1f %% of a core, "
@@ -298,6 +308,36 @@ void BenchPaced(TFeeder& a_Feeder, qint64& a_Frames, int a_FrameBytes, int a_MSe
         a_FrameBytes, static_cast<double>(sent) / wall, static_cast<double>(handledInTime) / wall,
         100.0 * cpu / wall, static_cast<long long>(handledInTime), static_cast<long long>(sent),
         static_cast<long long>(catchUp.elapsed()), worst);
+    return cost;
+}
+
+// The least a reader of the line can cost: a serial port on the same pty
+// whose readyRead only reads and throws the bytes away, in the same event
+// loop with the same probe timer. a_Frames counts whole frames read.
+class TBareReader {
+  public:
+    TBareReader(const QString& a_Path, int a_FrameBytes, qint64& a_Frames)
+        : f_FrameBytes(a_FrameBytes), f_Frames(a_Frames) {
+        f_Port.setPortName(a_Path);
+        QObject::connect(&f_Port, &QSerialPort::readyRead, [this] {
+            f_Bytes += f_Port.readAll().size();
+            f_Frames = f_Bytes / f_FrameBytes;
+        });
+    }
+    bool Open() { return f_Port.open(QIODevice::ReadOnly); }
+
+  private:
+    QSerialPort f_Port;
+    int f_FrameBytes;
+    qint64& f_Frames;
+    qint64 f_Bytes = 0;
+};
+
+double Median(QList<double> a_Values) {
+    std::sort(a_Values.begin(), a_Values.end());
+    const qsizetype n = a_Values.size();
+    return n == 0 ? 0.0
+                  : (n % 2 == 1 ? a_Values[n / 2] : (a_Values[n / 2 - 1] + a_Values[n / 2]) / 2);
 }
 
 void BenchBurst(TRig& a_Rig, int a_Frames) {
@@ -374,7 +414,7 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
 // The program's own windows, created in the program's order with a settings
 // file of their own, the console showing (its pane gets the lines and its
 // status list is refreshed by every "@RUN" answer), on the far end's pty.
-void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
+void BenchWindow(TFeeder& a_Feeder, int a_MSec, int a_FloorRuns, int a_FloorMSec) {
     QTemporaryDir dir;
     TScriptedDialogs dialogs;
     TFormMain form(dialogs);
@@ -408,6 +448,40 @@ void BenchWindow(TFeeder& a_Feeder, int a_MSec) {
     // The first lines fill the glyph caches and lay out the window once:
     // no part of what a frame costs.
     BenchPaced(a_Feeder, frames, 5, 1000, false);
+    // Against the floor: the window and a bare reader of the same feed, in
+    // turns, so that a change of the machine's load falls on both alike.
+    {
+        QList<double> window;
+        QList<double> bare;
+        QList<double> share;
+        for (int run = 0; run < a_FloorRuns; ++run) {
+            const TPacedCost cost = BenchPaced(a_Feeder, frames, 5, a_FloorMSec, false);
+            window << cost.CpuPerFrameUs;
+            share << cost.CoreShare;
+            form.btnComPort_CloseClick();
+            {
+                qint64 read = 0;
+                TBareReader reader(a_Feeder.Path(), 5, read);
+                if (!reader.Open()) {
+                    std::printf("[5] the bare reader could not open the pty\n");
+                    return;
+                }
+                bare << BenchPaced(a_Feeder, read, 5, a_FloorMSec, false).CpuPerFrameUs;
+            }
+            form.btnComPort_OpenClick();
+            QCoreApplication::processEvents();
+        }
+        const double windowUs = Median(window);
+        const double bareUs = Median(bare);
+        std::printf(
+            "[5] the main window showing its log, 5-byte frames at 38400 bit/s (768/s), median of "
+            "%d runs of %d s each beside a bare reader: %.1f %% of a core\n",
+            a_FloorRuns, a_FloorMSec / 1000, 100.0 * Median(share));
+        std::printf(
+            "floor: CPU per paced frame %.1f µs against %.1f µs of a bare reader = %.2f x\n",
+            windowUs, bareUs, bareUs > 0 ? windowUs / bareUs : 0.0);
+        std::fflush(stdout);
+    }
     std::printf("[5] the main window showing its log, frames at 38400 bit/s for %d s:\n",
                 a_MSec / 1000);
     std::fflush(stdout);
@@ -560,7 +634,7 @@ int main(int argc, char* argv[]) {
     }
     rig.Link.CloseComPort();
     if (runs(5)) {
-        BenchWindow(rig.Feeder, pacedMSec);
+        BenchWindow(rig.Feeder, pacedMSec, quick ? 3 : 5, quick ? 1000 : 4000);
         std::fflush(stdout);
     }
     if (runs(6)) {

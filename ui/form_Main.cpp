@@ -22,7 +22,6 @@
 #include "wf_Messages.h"
 #include "wf_SettingIds.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,9 +107,7 @@ TFormMain::TFormMain(TDialogSeam& a_Dialogs, QWidget* a_Parent)
     tmrCtsLamp->setInterval(kCtsPollMSec);
 }
 
-TFormMain::~TFormMain() {
-    QObject::disconnect(f_IdleConnection);
-}
+TFormMain::~TFormMain() = default;
 
 void TFormMain::Init_Controls() {
     auto* central = new QWidget(this);
@@ -172,6 +169,7 @@ void TFormMain::Init_Controls() {
         if (!f_FillingComPortList && a_Index >= 0) {
             f_PortChoice.Choose(cmbComPortList->itemText(a_Index));
         }
+        RequestEnabling();
     });
     connect(btnComPort_Open, &QPushButton::clicked, this, &TFormMain::btnComPort_OpenClick);
     connect(btnComPort_Close, &QPushButton::clicked, this, &TFormMain::btnComPort_CloseClick);
@@ -294,6 +292,10 @@ QWidget* TFormMain::Init_PortSettingsTab() {
             &TFormMain::cmbPjSettingsListChange);
     connect(lvPjSettings, &QTreeWidget::itemSelectionChanged, this,
             &TFormMain::lvPjSettingsSelectItem);
+    for (QComboBox* list : {cmbRsPortSettings_Port, cmbPjSettingsList}) {
+        connect(list, &QComboBox::currentIndexChanged, this, &TFormMain::RequestEnabling);
+        list->view()->installEventFilter(this);
+    }
     return tab;
 }
 
@@ -339,34 +341,15 @@ bool TFormMain::FormCreate(const QStringList& a_Arguments, const QString& a_ExeF
         f_Dialogs.ShowError(kMsg_InitFailed, kCaptionError);
         return false;
     }
-    // The enabling rules hold whenever the operator can act: each time the
-    // event loop is about to wait.
-    f_IdleConnection =
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                &TFormMain::ApplicationEvents1Idle);
+    RequestEnabling();
     return true;
 }
 
 void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
                            TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj) {
     f_IF_ForHardware = a_IF_ForHardware;
-    f_FormPjSettings = a_FormPjSettings;
-    f_FormCmdTest = a_FormCmdTest;
     f_IF_Pj = a_IF_Pj;
     f_IF_Pj->SetLogWriter([this](const QString& a_Text) { DoProcess_WriteDebugMemo(a_Text); });
-    f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
-    f_FormPjSettings->SetProbeEnded(
-        [this](const TPjProbe& a_Probe, TPjProbe::TResult a_Result, int a_RsPortIndex) {
-            if (!ProbeReachedPort(a_Probe, a_Result)) {
-                return;
-            }
-            // Against a port only when its match was assigned there; else the
-            // entry belongs to the place alone.
-            TWorkRecordEntry entry = f_Recorder.NewEntry(
-                TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
-            SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
-            DoProcess_AppendWorkRecord(entry);
-        });
 
     // What the log line and a dialogue's message say to do once the port
     // went away: this window's own button.
@@ -378,19 +361,10 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     f_IF_ForHardware->SetHardwareStatus(&f_HardwareStatus);
     f_IF_ForHardware->SetCslBoxStatus(&f_CslBoxStatus);
     f_IF_ForHardware->SetPjSettings_ReadTemp(&f_PjSettings_ReadTemp);
-    if (f_FormCmdTest != nullptr) {
-        // The console sends through the link and shows the status objects;
-        // answers refresh its list only while it shows.
-        f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
-        f_IF_ForHardware->SetRunningStatusRefresh([this] {
-            if (f_FormCmdTest->isVisible()) {
-                f_FormCmdTest->RequestStatusRefresh();
-            }
-        });
-    }
     TComPort* port = f_IF_ForHardware->ComPort1();
     connect(port, &TComPort::ConnectionChanged, this, [this](bool a_Connected) {
         ComLed_Conn->SetLit(a_Connected);
+        RequestEnabling();
         if (a_Connected) {
             ComLed_Cts->SetLit(f_IF_ForHardware->ComPort1()->CTS());
             tmrCtsLamp->start();
@@ -412,6 +386,37 @@ void TFormMain::SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSetting
     data.RsPortSettingsList = &f_RsPortSettingsList;
     TSettingsTransferHost& host = *this;
     f_Transfer = std::make_unique<TSettingsTransfer>(data, host);
+    if (a_FormPjSettings != nullptr && a_FormCmdTest != nullptr) {
+        SetDialogs(a_FormPjSettings, a_FormCmdTest);
+    }
+    RequestEnabling();
+}
+
+void TFormMain::SetDialogs(TFormPjSettings* a_FormPjSettings,
+                           TFormCmdTest_ForHardware* a_FormCmdTest) {
+    f_FormPjSettings = a_FormPjSettings;
+    f_FormCmdTest = a_FormCmdTest;
+    f_FormPjSettings->SetModules(f_IF_Pj, [this] { return ComPortNum(); });
+    f_FormPjSettings->SetProbeEnded(
+        [this](const TPjProbe& a_Probe, TPjProbe::TResult a_Result, int a_RsPortIndex) {
+            if (!ProbeReachedPort(a_Probe, a_Result)) {
+                return;
+            }
+            // Against a port only when its match was assigned there; else the
+            // entry belongs to the place alone.
+            TWorkRecordEntry entry = f_Recorder.NewEntry(
+                TWorkOperation::Probe, f_EnvSettings.Model(), ComPortNum(), a_RsPortIndex + 1);
+            SetProbeRecord(entry, a_Probe, a_Result, f_PjSettingsList);
+            DoProcess_AppendWorkRecord(entry);
+        });
+    // The console sends through the link and shows the status objects;
+    // answers refresh its list only while it shows.
+    f_FormCmdTest->SetModules(f_IF_ForHardware, &f_HardwareStatus, &f_CslBoxStatus, &f_Dialogs);
+    f_IF_ForHardware->SetRunningStatusRefresh([this] {
+        if (f_FormCmdTest->isVisible()) {
+            f_FormCmdTest->RequestStatusRefresh();
+        }
+    });
 }
 
 void TFormMain::setVisible(bool a_Visible) {
@@ -423,6 +428,7 @@ void TFormMain::setVisible(bool a_Visible) {
 
 void TFormMain::showEvent(QShowEvent* a_Event) {
     QMainWindow::showEvent(a_Event);
+    RequestEnabling();
     if (!f_FirstShown && f_IF_ForHardware != nullptr) {
         f_FirstShown = true;
         f_IF_ForHardware->SetEnvSetting(f_EnvSettings.Model());
@@ -522,6 +528,7 @@ void TFormMain::DoProcess_ApplyModel() {
     cmbRsPortSettings_Port->setCurrentIndex(0);
     menuTools_CmdTest_ForHardware->setVisible(presentation.CmdTestMenuVisible);
     menuTools_CmdTest_ForHardware->setText(presentation.CmdTestMenuCaption);
+    RequestEnabling();
 }
 
 // ---------------------------------------------------------------- idle
@@ -533,6 +540,27 @@ bool TFormMain::IsDropDownOpen() const {
 const TPjSettings* TFormMain::ChooserSetting() const {
     return ::ChooserSetting(cmbPjSettingsList->currentIndex(), cmbPjSettingsList->currentText(),
                             f_PjSettingsList, f_PjSettingsList_Read);
+}
+
+void TFormMain::RequestEnabling() {
+    if (f_EnablingRequested) {
+        return;
+    }
+    f_EnablingRequested = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            f_EnablingRequested = false;
+            ApplicationEvents1Idle();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TFormMain::eventFilter(QObject* a_Watched, QEvent* a_Event) {
+    if (a_Event->type() == QEvent::Show || a_Event->type() == QEvent::Hide) {
+        RequestEnabling();
+    }
+    return QMainWindow::eventFilter(a_Watched, a_Event);
 }
 
 void TFormMain::ApplicationEvents1Idle() {
@@ -765,6 +793,8 @@ void TFormMain::DoProcess_UpdateGui_cmbPjSettingsList() {
         cmbPjSettingsList->setCurrentIndex(-1);
     }
     cmbPjSettingsList->setCurrentIndex(0);
+    // The same index may name another setting now.
+    RequestEnabling();
 }
 
 void TFormMain::DoProcess_SelectGui_cmbPjSettingsList(const TPjSettings* a_PjSettings) {
@@ -938,6 +968,7 @@ bool TFormMain::DoProcess_AssignPjSetting(int a_PortIndex, int a_PjSettingId) {
         DoProcess_WriteDebugMemo(e.Message());
         return false;
     }
+    RequestEnabling();
     return true;
 }
 
@@ -973,6 +1004,9 @@ void TFormMain::btnAddReadSettingsClick() {
 // ---------------------------------------------------------------- menu
 
 void TFormMain::menuTools_PjSettingsClick() {
+    if (f_FormPjSettings == nullptr) {
+        return;
+    }
     // The dialog's projector test may open the same COM port.
     if (f_IF_ForHardware->IsPortOpen()) {
         f_IF_ForHardware->CloseComPort();
@@ -981,11 +1015,18 @@ void TFormMain::menuTools_PjSettingsClick() {
 }
 
 void TFormMain::menuTools_CmdTest_ForHardwareClick() {
+    // The dialogs come just after the window's first paint.
+    if (f_FormCmdTest == nullptr) {
+        return;
+    }
     f_FormCmdTest->exec();
 }
 
 void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Read,
                                              int a_Type_Open_PjSetting_From) {
+    if (f_FormPjSettings == nullptr) {
+        return;
+    }
     f_FormPjSettings->SetRsPorts(ModelPresentation(f_EnvSettings.Model()).RsPorts,
                                  std::max(0, cmbRsPortSettings_Port->currentIndex()));
     if (f_FormPjSettings->Init_BeforeFormShow(a_PjSettings_Read, a_Type_Open_PjSetting_From) &&
@@ -1014,6 +1055,8 @@ void TFormMain::DoProcess_ShowPjSettingsForm(const TPjSettings* a_PjSettings_Rea
         DoProcess_AssignProbeMatch(f_FormPjSettings->ProbeAssignment());
         DoProcess_ShowRsPortSettings(std::max(0, cmbRsPortSettings_Port->currentIndex()));
     }
+    // The library and the assignments may have changed under the rules.
+    RequestEnabling();
     // The port the user opened is opened again; a failure here is none of
     // the user's doing, so the log says whose it was and what to do.
     if (f_IsComPortOpenBtnOn && !DoProcess_ComPortOpen()) {

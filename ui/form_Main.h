@@ -54,8 +54,12 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // its drop-down opens, while the device link is closed.
     void SetComPortSource(TComPortSource a_Source);
     // The modules created after the window, in the program's start order.
+    // The dialogs may be null here and come later through SetDialogs.
     void SetModules(Tmod_IF_ForHardware* a_IF_ForHardware, TFormPjSettings* a_FormPjSettings,
                     TFormCmdTest_ForHardware* a_FormCmdTest, Tmod_IF_Pj* a_IF_Pj);
+    // The settings dialog and the console, which the program builds after
+    // the window's first paint (the window needs neither to show).
+    void SetDialogs(TFormPjSettings* a_FormPjSettings, TFormCmdTest_ForHardware* a_FormCmdTest);
 
     // One log line, from any thread, to the pane of the dialog showing.
     void DoProcess_WriteDebugMemo(const QString& a_LogStr);
@@ -122,7 +126,9 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     bool DoProcess_SetWorkPlace(const QString& a_Place);
     void menuTools_PjSettingsClick();
     void menuTools_CmdTest_ForHardwareClick();
-    // The enabling rules; run whenever the event queue runs empty.
+    // The enabling rules. They run at the end of the event-loop turn of any
+    // change of what they read (RequestEnabling), not on every turn: under
+    // a chatty device those are hundreds a second.
     void ApplicationEvents1Idle();
 
     // --- display operations of the tab -------------------------------------
@@ -142,6 +148,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
 
   protected:
     void showEvent(QShowEvent* a_Event) override;
+    // A drop-down list opening or closing changes what the rules give.
+    bool eventFilter(QObject* a_Watched, QEvent* a_Event) override;
     void closeEvent(QCloseEvent* a_Event) override;
 
   private:
@@ -157,6 +165,8 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // Adds an entry to the work record; an open record window shows it.
     void DoProcess_AppendWorkRecord(const TWorkRecordEntry& a_Entry);
     void DoProcess_UpdateCaption();
+    // Has the enabling rules run once at the end of this event-loop turn.
+    void RequestEnabling();
     // The log of the window that shows: the console, else the settings
     // dialog, else the main window's.
     TLogPane* VisibleLogPane() const;
@@ -211,5 +221,5 @@ class TFormMain : public QMainWindow, private TSettingsTransferHost {
     // and deleted with this one.
     std::unique_ptr<TFormWorkRecord> f_FormWorkRecord;
     QTimer* tmrCtsLamp;
-    QMetaObject::Connection f_IdleConnection;
+    bool f_EnablingRequested = false;
 };

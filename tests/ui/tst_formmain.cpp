@@ -63,6 +63,7 @@ class TestFormMain : public QObject {
     void recordOfACancelledDialogue();
     void eraseAndAnEmptyReadSayNoSetting();
     void recordThatCannotBeAppended();
+    void controlsFollowEachChangeByTheEventLoop();
 
   private:
     // Writes a_Ini (if any) beside a fake executable and starts the window.
@@ -677,6 +678,58 @@ void TestFormMain::recordThatCannotBeAppended() {
     }
     QVERIFY(logged);
     QCOMPARE(ReadWorkRecord(f_App->Dir.path()).Entries.size(), 0);
+}
+
+// The enabling rules as the operator meets them: nothing calls them here but
+// the event loop, after each step done by keys and the mouse.
+void TestFormMain::controlsFollowEachChangeByTheEventLoop() {
+    QVERIFY(Start());
+    TFormMain* form = f_App->Form.get();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTRY_VERIFY(form->btnComPort_Open->isEnabled());
+    QVERIFY(!form->btnComPort_Close->isEnabled());
+    QVERIFY(!form->btnRsPortSettings_Read->isEnabled());
+
+    QTest::mouseClick(form->btnComPort_Open, Qt::LeftButton);
+    QTRY_VERIFY(form->btnComPort_Close->isEnabled());
+    QVERIFY(!form->btnComPort_Open->isEnabled());
+    QVERIFY(form->btnRsPortSettings_Read->isEnabled());
+    QVERIFY(form->btnRsPortSettings_Write->isEnabled());
+    QVERIFY(form->cmbRsPortSettings_Port->isEnabled());
+    QVERIFY(!form->btnPjSettingsList_ItemChange->isEnabled());
+
+    // Another setting in the chooser: "変更" may assign it.
+    form->cmbPjSettingsList->setFocus();
+    QTest::keyClick(form->cmbPjSettingsList, Qt::Key_Down);
+    QCOMPARE(form->cmbPjSettingsList->currentText(), QStringLiteral("Sony"));
+    QTRY_VERIFY(form->btnPjSettingsList_ItemChange->isEnabled());
+    // Not while its list is open; again once it is closed.
+    QTest::keyClick(form->cmbPjSettingsList, Qt::Key_F4);
+    QTRY_VERIFY(form->cmbPjSettingsList->view()->isVisible());
+    QTRY_VERIFY(!form->btnPjSettingsList_ItemChange->isEnabled());
+    QTest::keyClick(form->cmbPjSettingsList->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!form->cmbPjSettingsList->view()->isVisible());
+    QTRY_VERIFY(form->btnPjSettingsList_ItemChange->isEnabled());
+
+    // Assigned: nothing more to change.
+    QTest::mouseClick(form->btnPjSettingsList_ItemChange, Qt::LeftButton);
+    QCOMPARE(TIniFileImage::FromFile(IniPath()).ReadInteger("RsPortSettings", "RsPort_1", -1), 1);
+    QTRY_VERIFY(!form->btnPjSettingsList_ItemChange->isEnabled());
+    // The other port has none: the chooser previews Sony beside it.
+    form->cmbRsPortSettings_Port->setFocus();
+    QTest::keyClick(form->cmbRsPortSettings_Port, Qt::Key_Down);
+    QCOMPARE(form->cmbRsPortSettings_Port->currentIndex(), 1);
+    form->cmbPjSettingsList->setFocus();
+    QTest::keyClick(form->cmbPjSettingsList, Qt::Key_Down);
+    QTRY_VERIFY(form->btnPjSettingsList_ItemChange->isEnabled());
+
+    QTest::mouseClick(form->btnComPort_Close, Qt::LeftButton);
+    QTRY_VERIFY(form->btnComPort_Open->isEnabled());
+    QVERIFY(!form->btnComPort_Close->isEnabled());
+    QVERIFY(!form->btnRsPortSettings_Read->isEnabled());
+    QVERIFY(!form->btnRsPortSettings_Write->isEnabled());
+    QVERIFY(!form->cmbRsPortSettings_Port->isEnabled());
+    QVERIFY(f_App->Dialogs.Records().isEmpty());
 }
 
 QTEST_MAIN(TestFormMain)
