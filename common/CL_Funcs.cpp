@@ -42,9 +42,9 @@ bool WaitMSecUntil(int a_MSec, const std::function<bool()>& a_Done) {
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    // A net under the precise wake-up: should that one be lost (seen under
-    // Wine, where now and then a fast timer's event wakes nothing), the
-    // system's own coarse timer ends the sleep a little late, not never.
+    // A net under the precise wake-up, whose tick on Windows is a posted
+    // event: should it ever not come, the system's own coarse timer ends
+    // the sleep a little late, not never.
     QTimer net;
     net.setTimerType(Qt::CoarseTimer);
     net.start(kWaitNetMSec);

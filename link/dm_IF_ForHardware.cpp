@@ -725,11 +725,6 @@ bool Tmod_IF_ForHardware::SendCmd(const QString& a_Cmd) {
         }
     }
     if (!f_ComPort1->Write(ToWire(kEsc + a_Cmd + kCr))) {
-        // A lost port has said so already; a held line says it here.
-        if (f_ComPort1->Connected()) {
-            WriteLog(QStringLiteral("送信できませんでした（詳細: %1）。: %2")
-                         .arg(f_ComPort1->WriteError(), a_Cmd));
-        }
         return false;
     }
     WriteLog(QStringLiteral("送-> ") + a_Cmd);

@@ -1,7 +1,6 @@
 #include "ComPort.h"
 
 #include "SerialPoll.h"
-#include "SerialWrite.h"
 
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -133,37 +132,11 @@ bool TComPort::CTS() {
     return signals_.testFlag(QSerialPort::ClearToSendSignal);
 }
 
-int TComPort::WriteLimitMSec(qsizetype a_Count) const {
-    // Twice the time the bytes take on the line (10 bits each), and a second
-    // for the driver.
-    const qint64 bitsPerSec = std::max(BaudRateToBitsPerSec(f_BaudRate), 1);
-    return int(std::min<qint64>(kWriteSlackMSec + 2 * a_Count * 10 * 1000 / bitsPerSec,
-                                kMaxWriteLimitMSec));
-}
-
 bool TComPort::Write(const QByteArray& a_Bytes) {
-    f_WriteError.clear();
     if (!f_Serial->isOpen()) {
         return false;
     }
-    if (SerialWritesDirectly()) {
-        const int limit = WriteLimitMSec(a_Bytes.size());
-        QString reason;
-        switch (SerialWriteAll(f_Serial->handle(), a_Bytes, limit, reason)) {
-            case TSerialWriteResult::Written:
-                return true;
-            case TSerialWriteResult::TimedOut:
-                f_WriteError = QStringLiteral("%1 ミリ秒以内に送信が終わりませんでした").arg(limit);
-                return false;
-            case TSerialWriteResult::Failed:
-                f_WriteError = reason;
-                LoseConnection(reason);
-                return false;
-        }
-    }
-    // Elsewhere QSerialPort writes what the driver takes at once.
     if (f_Serial->write(a_Bytes) != a_Bytes.size()) {
-        f_WriteError = f_Serial->errorString();
         return false;
     }
     f_Serial->flush();

@@ -23,13 +23,11 @@ class QTimer;
 //
 // Where the driver never signals received bytes (SerialRxNeedsPolling), the
 // port is asked every kRxPollMSec while open; what it gives is read through
-// Read and BytesAvailable and signalled by RxChar as usual. (On Windows Qt
-// runs a coarse timer of 20 ms or less as a multimedia timer whose ticks come
-// to the event loop as posted events.)
-//
-// Write returns once the bytes are with the driver: on Windows it hands them
-// over itself and waits for that (SerialWriteAll), so no command waits on the
-// event loop to go out; elsewhere QSerialPort's write does so at once.
+// Read and BytesAvailable and signalled by RxChar as usual. (With Qt 6.8 on
+// Windows a coarse timer of 20 ms or less runs as a multimedia timer whose
+// ticks come to the event loop as posted events, not as a system timer.)
+// The poll's reads end where only this port sees them, never in
+// QSerialPort's own handling (see SerialReadAtOnce).
 class TComPort : public QObject {
     Q_OBJECT
   public:
@@ -39,8 +37,6 @@ class TComPort : public QObject {
     static constexpr int kRxPollMSec = 20;
     // What polling holds for the reader at most; the rest waits in the driver.
     static constexpr qint64 kMaxPolledBytes = 1 << 20;
-    static constexpr int kWriteSlackMSec = 1000;
-    static constexpr int kMaxWriteLimitMSec = 10000;
 
     explicit TComPort(QObject* a_Parent = nullptr);
     ~TComPort() override;
@@ -61,13 +57,9 @@ class TComPort : public QObject {
     bool Connected() const;
     bool CTS();
 
-    // Hands the bytes to the driver before it returns. False when the port
-    // is closed, the write is refused (the port is then closed and
-    // ConnectionLost emitted) or the driver did not take them within
-    // WriteLimitMSec (a line held by flow control); WriteError says why.
+    // Queues the bytes and pushes out what the driver takes at once. False
+    // when the port is closed or the write is refused.
     bool Write(const QByteArray& a_Bytes);
-    const QString& WriteError() const { return f_WriteError; }
-    int WriteLimitMSec(qsizetype a_Count) const;
     QByteArray Read(qint64 a_Count);
     // Bytes received and not read yet; 0 when the port is closed.
     qint64 BytesAvailable() const;
@@ -102,5 +94,4 @@ class TComPort : public QObject {
     TFlowControl f_FlowControl = fcHardware;
     QSerialPort::SerialPortError f_OpenError = QSerialPort::NoError;
     QString f_OpenErrorString;
-    QString f_WriteError;
 };

@@ -142,15 +142,13 @@ run_case "send" "" send --port PORT "@RUN ?MOD" --wait 300
 run_case "read, device silent" "--silent >PJC" read --port PORT 1
 run_case "bad usage" "" read --port PORT 3
 
-# Each request written once the answer to the one before came, as a dialogue
-# does: every one must reach the device (see the README's Windows section).
-requests=2000
-echo "== $requests requests one after the other through TComPort under Wine (COM5 -> pty)"
-start_device --delay 1
-out=$(timeout 300 bash scripts/windows/wine-run.sh "$win/bin/serial_writes.exe" COM5 $requests |
-  tr -d '\r') || fail "serial_writes.exe: $out"
+# Under Wine received bytes are polled for; a poll's read that finds nothing
+# (another reader took the bytes) must not end the port (see the README).
+echo "== a read of the port that finds nothing leaves the port to QSerialPort (COM5 -> pty)"
+start_device
+out=$(timeout 120 bash scripts/windows/wine-run.sh "$win/bin/serial_readatonce.exe" COM5 |
+  tr -d '\r') || fail "serial_readatonce.exe: $out"
 stop_device
-[ "$out" = "$requests of $requests answered" ] || fail "serial_writes.exe printed: $out"
 echo "  $out"
 
 echo "== the work record's exports under Wine and on Linux, from tests/record's record file"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# window.sh [BUILD-WIN-DIR] [--shot PNG] [--style NAME] : pjconfig.exe under Wine on a
+# window.sh [BUILD-WIN-DIR] [--shot PNG] [--style NAME] [--reads N] : pjconfig.exe under Wine on a
 # virtual display (Xvfb), driven with real key presses as a user would (after
 # one click that activates the window, see below): in the port list type COM5 (the simulated device's pseudo-terminal), Tab to "Open",
 # Space; Tab twice to "対象機器から設定を読み込む", Space, "Y" to
@@ -7,7 +7,9 @@
 # to the end; with --shot saves the window as it then looks (the values read
 # and the message that the read is done); --style starts it with Qt's -style
 # NAME (windows11, windowsvista), as the style Windows would pick; --look only
-# shows the window (no keys, no read) for --shot. Prints how
+# shows the window (no keys, no read) for --shot; --reads N reads N times in
+# the same window (Return closes the message, Space and "Y" read again), each
+# heard to its end. Prints how
 # long the window took to show. Japanese text needs a font Wine can use: Noto
 # Sans CJK JP (fonts-noto-cjk) stands in for the Windows UI fonts in the prefix.
 set -euo pipefail
@@ -17,6 +19,7 @@ win=build-win
 shot=
 style=()
 drive=1
+reads=1
 while [ $# -gt 0 ]; do
   case $1 in
     --shot)
@@ -26,6 +29,10 @@ while [ $# -gt 0 ]; do
     --look)
       drive=
       shift
+      ;;
+    --reads)
+      reads=${2:?window.sh: --reads needs a number}
+      shift 2
       ;;
     --style)
       style=(-style "${2:?window.sh: --style needs a style name}")
@@ -41,6 +48,12 @@ while [ $# -gt 0 ]; do
       ;;
   esac
 done
+case $reads in
+  '' | *[!0-9]* | 0)
+    echo "window.sh: --reads wants a whole number of at least 1" >&2
+    exit 2
+    ;;
+esac
 linux=$(pj_build_dir)
 [ -x "$linux/bin/pjconfig-cli" ] && [ -x "$linux/bin/pjconfig-devsim" ] ||
   bash scripts/build.sh pjconfig-cli pjconfig-devsim
@@ -167,7 +180,8 @@ keys Tab space
 keys Tab Tab space
 sleep 1
 xdotool key y
-for _ in $(seq 60); do
+# A read takes about a second; a loaded machine may take many times that.
+for _ in $(seq 240); do
   grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" && break
   sleep 0.25
 done
@@ -181,6 +195,27 @@ $(cat "$work/devsim.out")"
 grep -q -- '-> @RUN =MOD RUN' "$work/devsim.out" || fail --stalled "the read did not end:
 $(cat "$work/devsim.out")"
 echo "  the device heard the read of RS port 1 from the window under Wine"
+# More reads in the same window: Return closes the message that the read is
+# done, the focus is back on the read button.
+for n in $(seq 2 "$reads"); do
+  keys Return
+  sleep 0.5
+  keys space
+  sleep 1
+  xdotool key y
+  ended=
+  for _ in $(seq 240); do
+    if [ "$(grep -c -- '-> @RUN =MOD RUN' "$work/devsim.out")" -ge "$n" ]; then
+      ended=1
+      break
+    fi
+    sleep 0.25
+  done
+  [ -n "$ended" ] || fail --stalled "read $n of $reads did not end:
+$(tail -n 20 "$work/devsim.out")"
+  sleep 1
+done
+[ "$reads" = 1 ] || echo "  $reads reads one after the other, each heard to its end"
 if [ -n "$shot" ]; then
   # The screen where the window is: the message over it is a window of its own.
   eval "$(xdotool getwindowgeometry --shell "$window")"
