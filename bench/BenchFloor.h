@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <cstdio>
 
@@ -17,6 +18,21 @@ inline QByteArray BenchLoadAverage() {
     }
     const QList<QByteArray> fields = file.readAll().split(' ');
     return fields.size() >= 3 ? fields[0] + ' ' + fields[1] + ' ' + fields[2] : "unknown";
+}
+
+// The resident memory of a process ("self" or a process id), in KiB; -1
+// when it cannot be read.
+inline long BenchRssKiB(const QString& a_Process) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(a_Process));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
 }
 
 inline void PrintBenchLoad() {

@@ -5,6 +5,7 @@
 // the full minute; --only=1,3 runs only the sections named (for a profiler).
 
 #include "BenchClock.h"
+#include "BenchFloor.h"
 #include "CL_cls_PjSettings.h"
 #include "DialogSeam.h"
 #include "LogPane.h"
@@ -40,19 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-long RssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 QByteArray Frame(int a_Bytes, int a_Index) {
     // ESC + content + CR; 5 bytes: a three-character content, 13: an answer.
@@ -121,16 +109,6 @@ struct TRig {
     QElapsedTimer Clock;
     qint64 LastFrameMSec = 0;  // on Clock, when the last frame was handled
 };
-
-// The machine's load when the run starts: figures of a busy machine are
-// dearer than those of an idle one.
-QString LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("unknown");
-    }
-    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
 
 // Runs the event loop for a_MSec while a_Tick (if any) runs every ms; returns the
 // worst lateness (ms) of a 20 ms timer, i.e. how long the window could not
@@ -372,7 +350,7 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
     }
     QByteArray pending;
     qint64 fed = 0;
-    const long rss0 = RssKiB();
+    const long rss0 = BenchRssKiB(QStringLiteral("self"));
     long peak = rss0;
     QElapsedTimer clock;
     clock.start();
@@ -385,7 +363,7 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
                              }
                              fed += a_Rig.Feeder.Push(pending);
                          }));
-        peak = std::max(peak, RssKiB());
+        peak = std::max(peak, BenchRssKiB(QStringLiteral("self")));
     }
     const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 stoppedAt = a_Rig.Clock.elapsed();
@@ -406,8 +384,8 @@ void BenchFlood(TRig& a_Rig, int a_MSec) {
         "backlog gone %lld ms after the feed stopped; window late by at most %.1f ms; %s\n",
         wall, static_cast<double>(fed) / 1e6, static_cast<long long>(a_Rig.Frames),
         static_cast<double>(a_Rig.Frames) / wall, 100.0 * cpu / wall,
-        fed > 0 ? cpu * 1e6 / static_cast<double>(fed) : 0.0, rss0, RssKiB(), peak,
-        static_cast<long long>(backlogMSec), worst,
+        fed > 0 ? cpu * 1e6 / static_cast<double>(fed) : 0.0, rss0,
+        BenchRssKiB(QStringLiteral("self")), peak, static_cast<long long>(backlogMSec), worst,
         a_Rig.Notes.isEmpty() ? "nothing dropped" : qPrintable(a_Rig.Notes.join(u' ')));
 }
 
@@ -522,7 +500,7 @@ void BenchDirectTest(TFeeder& a_Feeder, int a_MSec) {
         std::printf("[6] direct projector test: the port did not open\n");
         return;
     }
-    const long rss0 = RssKiB();
+    const long rss0 = BenchRssKiB(QStringLiteral("self"));
     QElapsedTimer clock;
     clock.start();
     const double cpu0 = CpuSeconds();
@@ -537,7 +515,7 @@ void BenchDirectTest(TFeeder& a_Feeder, int a_MSec) {
         "[6] direct projector test, random bytes at 38400 bit/s for %d s: %lld bytes, %lld log "
         "lines, %.1f %% of a core, RSS %ld -> %ld KiB, window late by at most %.1f ms\n",
         a_MSec / 1000, static_cast<long long>(writer.Fed()), static_cast<long long>(lines),
-        100.0 * cpu / wall, rss0, RssKiB(), worst);
+        100.0 * cpu / wall, rss0, BenchRssKiB(QStringLiteral("self")), worst);
     pj.CloseComPort();
 }
 
@@ -596,7 +574,8 @@ int main(int argc, char* argv[]) {
         "lines, shows new ones every %d ms; receive buffer %lld bytes; load average %s)\n",
         quick ? "quick" : (longRun ? "long" : "full"), qPrintable(QGuiApplication::platformName()),
         qPrintable(rig.Feeder.Path()), TLogPane::kMaxLines, TLogPane::kFlushMSec,
-        static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars), qPrintable(LoadAverage()));
+        static_cast<long long>(Tmod_IF_ForHardware::kMaxRxBuffChars),
+        BenchLoadAverage().constData());
     std::fflush(stdout);
     if (runs(1)) {
         BenchLogLine({rig.Pane, [&rig](const QString& a_Line) { rig.Pane.AppendLine(a_Line); },

@@ -4,6 +4,8 @@
 // PJCONFIG_FIRST_PAINT_MARK set); then its memory at rest is read. Prints
 // figures only. --runs=N sets the number of runs of each (default 7).
 
+#include "BenchFloor.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,27 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-QString LoadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("unknown");
-    }
-    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
-}
-
-long RssKiB(qint64 a_Pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(a_Pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
 
 double Median(QList<double> a_Values) {
     std::sort(a_Values.begin(), a_Values.end());
@@ -74,7 +55,8 @@ TStart TimeStart(const QString& a_Program, const QProcessEnvironment& a_Env, int
     }
     if (start.MSec >= 0) {
         QThread::msleep(static_cast<unsigned long>(a_RestMSec));
-        start.RssMiB = static_cast<double>(RssKiB(process.processId())) / 1024.0;
+        start.RssMiB =
+            static_cast<double>(BenchRssKiB(QString::number(process.processId()))) / 1024.0;
     } else {
         std::fprintf(stderr, "pjconfig-bench-startup: %s showed nothing: %s\n",
                      qPrintable(a_Program), said.constData());
@@ -119,7 +101,8 @@ int main(int argc, char* argv[]) {
                QStringLiteral("pjconfig-bench-") + QUuid::createUuid().toString(QUuid::Id128));
     std::printf(
         "pjconfig-bench-startup (%d runs of each, alternated; %s platform; load average %s)\n",
-        runs, qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), qPrintable(LoadAverage()));
+        runs, qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))),
+        BenchLoadAverage().constData());
     std::fflush(stdout);
     constexpr int kRestMSec = 1000;
     // The first start of each fills the system's file cache and makes the
