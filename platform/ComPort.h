@@ -26,8 +26,8 @@ class QTimer;
 // Read and BytesAvailable and signalled by RxChar as usual. (With Qt 6.8 on
 // Windows a coarse timer of 20 ms or less runs as a multimedia timer whose
 // ticks come to the event loop as posted events, not as a system timer.)
-// The poll's reads end where only this port sees them, never in
-// QSerialPort's own handling (see SerialReadAtOnce).
+// The poll's reads are its own: their ends never reach QSerialPort, which
+// would take a cancelled one for a failure of the port (SerialReadAtOnce).
 class TComPort : public QObject {
     Q_OBJECT
   public:
