@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -32,6 +33,36 @@ inline void AgeFile(const QString& a_Path) {
 inline bool WasWritten(const QString& a_Path) {
     return QFileInfo(a_Path).lastModified() != kAgedFileTime;
 }
+
+// For as long as it lives: HOME is a_Home, whose desktop settings
+// (.config/user-dirs.dirs) name $HOME/a_Documents the documents folder, and
+// XDG_CONFIG_HOME is unset, so that the settings found are those.
+class TScopedDocumentsHome {
+  public:
+    TScopedDocumentsHome(const QString& a_Home, const QByteArray& a_Documents)
+        : f_OldHome(qgetenv("HOME")), f_OldConfig(qgetenv("XDG_CONFIG_HOME")) {
+        const QDir home(a_Home);
+        QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+        const QByteArray line = "XDG_DOCUMENTS_DIR=\"$HOME/" + a_Documents + "\"\n";
+        f_Ok = QDir().mkpath(home.filePath(QStringLiteral(".config"))) &&
+               dirs.open(QIODevice::WriteOnly) && dirs.write(line) == line.size() && dirs.flush();
+        qputenv("HOME", QFile::encodeName(a_Home));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~TScopedDocumentsHome() {
+        qputenv("HOME", f_OldHome);
+        qputenv("XDG_CONFIG_HOME", f_OldConfig);
+    }
+    TScopedDocumentsHome(const TScopedDocumentsHome&) = delete;
+    TScopedDocumentsHome& operator=(const TScopedDocumentsHome&) = delete;
+    // The settings file was written.
+    bool Ok() const { return f_Ok; }
+
+  private:
+    QByteArray f_OldHome;
+    QByteArray f_OldConfig;
+    bool f_Ok = false;
+};
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>

@@ -11,13 +11,18 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+// The screen a window is on, else the primary one; none without a display.
+const QScreen* ScreenOf(const QWidget* a_Window) {
+    const QScreen* screen = a_Window->screen();
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+}  // namespace
+
 void CentreOnScreen(QWidget* a_Window) {
     const QWidget* owner =
         a_Window->parentWidget() != nullptr ? a_Window->parentWidget()->window() : a_Window;
-    const QScreen* screen = owner->screen();
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
+    const QScreen* screen = ScreenOf(owner);
     if (screen == nullptr) {
         return;
     }
@@ -68,10 +73,7 @@ std::array<QRect, 4> FreeAround(const QRect& a_Area, const QRect& a_Taken) {
 }  // namespace
 
 void PlaceBeside(QWidget* a_Window, const QWidget* a_Other, const QRect& a_Keep, QSize a_MinSize) {
-    const QScreen* screen = a_Other->screen();
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
+    const QScreen* screen = ScreenOf(a_Other);
     if (screen == nullptr) {
         return;
     }

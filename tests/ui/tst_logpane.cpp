@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -303,21 +302,11 @@ void TestLogPane::saveLogStartsInTheDocuments() {
     QFETCH(bool, documentsExist);
     QTemporaryDir home;
     const QString documents = QDir(home.path()).filePath(QStringLiteral("ドキュメント"));
-    QVERIFY(QDir().mkpath(QDir(home.path()).filePath(QStringLiteral(".config"))));
-    WriteAll(QDir(home.path()).filePath(QStringLiteral(".config/user-dirs.dirs")),
-             "XDG_DOCUMENTS_DIR=\"$HOME/\xe3\x83\x89\xe3\x82\xad\xe3\x83\xa5\xe3\x83\xa1"
-             "\xe3\x83\xb3\xe3\x83\x88\"\n");
+    const TScopedDocumentsHome documentsHome(home.path(), documents.section(u'/', -1).toUtf8());
+    QVERIFY(documentsHome.Ok());
     if (documentsExist) {
         QVERIFY(QDir().mkdir(documents));
     }
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
     f_App->Dialogs.QueueFileName(std::nullopt);
     SaveLogFromMenu();
     const QStringList suggested = f_App->Dialogs.Texts(TDialogKind::SaveFileName);

@@ -452,17 +452,8 @@ void TestWorkRecordWindow::exportsStartInTheDocumentsAndRemember() {
     QTemporaryDir home;
     const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
     QVERIFY(QDir().mkpath(documents));
-    QVERIFY(QDir().mkpath(QDir(home.path()).filePath(QStringLiteral(".config"))));
-    WriteAll(QDir(home.path()).filePath(QStringLiteral(".config/user-dirs.dirs")),
-             "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    const TScopedDocumentsHome documentsHome(home.path(), "Documents");
+    QVERIFY(documentsHome.Ok());
     QCOMPARE(LogSaveFolder(), documents);
 
     TFormWorkRecord* form = Open();
